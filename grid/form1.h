@@ -1,0 +1,101 @@
+// kelmora-grid's main window: the folder column at the left, the nine thumbnail panes at the
+// right and the opener, a browser control out of view that opens entries in new windows.
+#pragma once
+
+#include "entry_list.h"
+
+#include "filectrl.h"
+#include "forms.h"
+#include "stdctrls.h"
+#include "webbrowser.h"
+
+#include <array>
+#include <string>
+
+using vcl::TObject;
+using vcl::TShiftState;
+using vcl::WORD;
+
+class TForm1 : public vcl::TForm {
+public:
+    TForm1();
+
+    vcl::TDriveComboBox* DriveComboBox1;
+    vcl::TDirectoryListBox* DirectoryListBox1;
+    vcl::TButton* Button1;
+    vcl::TListBox* ListBox1;
+    vcl::TWebBrowser* WebBrowser10;
+    vcl::TGroupBox* GroupBox1;
+    vcl::TWebBrowser* WebBrowser1;
+    vcl::TGroupBox* GroupBox2;
+    vcl::TWebBrowser* WebBrowser2;
+    vcl::TGroupBox* GroupBox3;
+    vcl::TWebBrowser* WebBrowser3;
+    vcl::TGroupBox* GroupBox4;
+    vcl::TWebBrowser* WebBrowser4;
+    vcl::TGroupBox* GroupBox5;
+    vcl::TWebBrowser* WebBrowser5;
+    vcl::TGroupBox* GroupBox6;
+    vcl::TWebBrowser* WebBrowser6;
+    vcl::TGroupBox* GroupBox7;
+    vcl::TWebBrowser* WebBrowser7;
+    vcl::TGroupBox* GroupBox8;
+    vcl::TWebBrowser* WebBrowser8;
+    vcl::TGroupBox* GroupBox9;
+    vcl::TWebBrowser* WebBrowser9;
+    vcl::TButton* Button2;
+
+    void DriveComboBox1Change(TObject* Sender);
+    void DirectoryListBox1Change(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void ListBox1Click(TObject* Sender);
+    void GroupBox1Click(TObject* Sender);
+    void GroupBox2Click(TObject* Sender);
+    void GroupBox3Click(TObject* Sender);
+    void GroupBox4Click(TObject* Sender);
+    void GroupBox5Click(TObject* Sender);
+    void GroupBox6Click(TObject* Sender);
+    void GroupBox7Click(TObject* Sender);
+    void GroupBox8Click(TObject* Sender);
+    void GroupBox9Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+
+    // Fills the entry list with the web pages of a folder; 1 on success, -1 on failure. A
+    // failed scan leaves the list as it was.
+    int ScanFolder(const std::string& folder);
+    void FillListBox();
+    void ShowPage(int a);
+    void ShowInPane(const std::u16string& address, int number, int flags);
+    void ReadTypedUrls();
+
+    // The state of the window's life.
+    std::string CurrentFolder;
+    std::string TitleText;
+    int LastWidth = 0;
+    int CurWidth = 0;
+    int CurHeight = 0;
+    int BrowserLeft = 0;
+    int BrowserTop = 0;
+    int DirListTop = 0;
+
+    TEntryList FList;
+    int EntryCount = 0;
+    int CurrentPage = 0;
+
+    std::array<std::string, 101> TypedUrlList; // elements 1 to 100
+    int TypedUrlCount = 0;
+
+    // Pane n (1 to 9): its frame and its browser control.
+    vcl::TGroupBox* PaneFrame(int n) const { return Frames[static_cast<size_t>(n)]; }
+    vcl::TWebBrowser* PaneBrowser(int n) const { return Browsers[static_cast<size_t>(n)]; }
+
+private:
+    void OpenEntry(int slot);
+    std::array<vcl::TGroupBox*, 10> Frames{};
+    std::array<vcl::TWebBrowser*, 10> Browsers{};
+};
+
+extern TForm1* Form1;

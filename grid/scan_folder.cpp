@@ -1,0 +1,86 @@
+// The folder scan: every entry of one folder whose extension is one of six exact spellings
+// of .htm, .html and .mht, in the order the file system lists them, nine to a page.
+#include "form1.h"
+
+#include "application.h"
+#include "dialogs.h"
+#include "sysutils.h"
+
+#include <algorithm>
+#include <iterator>
+
+using namespace vcl;
+
+namespace {
+
+constexpr const char* Extensions[] = {".HTM", ".htm", ".HTML", ".html", ".MHT", ".mht"};
+constexpr int InitialSlots = 1000;
+constexpr int GrowthStep = 101;
+constexpr int SlotLimit = 5000;
+
+// Folders whose attributes hold nothing above the system bit are skipped; a folder with any
+// higher bit (a link to a folder, say) is judged by its extension like a file.
+bool isPlainFolder(int attr) { return attr >= faDirectory && attr <= faDirectory + 7; }
+
+bool isWebPage(const std::string& path) {
+    const std::string ext = ExtractFileExt(path);
+    return std::find(std::begin(Extensions), std::end(Extensions), ext) != std::end(Extensions);
+}
+
+} // namespace
+
+int TForm1::ScanFolder(const std::string& folder) {
+    Application->ProcessMessages();
+    const std::string path = IncludeTrailingPathDelimiter(folder);
+
+    TSearchRec rec;
+    if (FindFirst(path + "*.*", faAnyFile, rec) != 0)
+        return -1;
+    TFindScope open(rec);
+
+    // The new list is built aside and replaces the old one only when the scan succeeds, so
+    // that a refused folder leaves the list, the panes and what a click opens consistent.
+    TEntryList list(InitialSlots);
+    int count = 0;
+    int growth = 0;
+    do {
+        if (rec.Name == "." || rec.Name == "..")
+            continue;
+        if (isPlainFolder(FileGetAttr(path + rec.Name)))
+            continue;
+        if (!isWebPage(path + rec.Name))
+            continue;
+        ++count;
+        if (count >= SlotLimit) {
+            MessageDlg("ファイル数オーバーフローです", mtError, mbOK, 0);
+            return -1;
+        }
+        if (++growth > 99) {
+            list.resize(list.size() + GrowthStep);
+            growth = 0;
+        }
+        if (IsSeparatorSlot(count)) {
+            list[static_cast<size_t>(count)] = Separator(count);
+            ++count;
+            ++growth;
+        }
+        list[static_cast<size_t>(count)] = {rec.Name, path, count};
+    } while (FindNext(rec) == 0);
+
+    FList = std::move(list);
+    EntryCount = count;
+    return 1;
+}
+
+void TForm1::FillListBox() {
+    ListBox1->Items->Clear();
+    if (EntryCount == 0)
+        return;
+    int widest = 0;
+    for (int s = 1; s <= EntryCount; ++s) {
+        const std::string name = SlotOf(FList, s).Name;
+        ListBox1->Items->Add(name);
+        widest = std::max(widest, ListBox1->Canvas->TextWidth(name));
+    }
+    ListBox1->Perform(LB_SETHORIZONTALEXTENT, widest, 0);
+}

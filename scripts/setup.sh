@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs, on Debian 12, every package that building, running and testing kelmora needs.
+# Packages that are already there are left alone; apt-get runs only when something is missing.
+set -eu
+
+PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libgl-dev \
+libgtest-dev libgmock-dev fonts-ipafont-gothic libchm-dev libsqlite3-dev fp-utils \
+xvfb xauth imagemagick"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    SUDO=""
+    if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+    echo "Installing:$missing"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+fi

@@ -1,0 +1,197 @@
+#include "history/typed_history.h"
+
+#include "history_test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kelmora::history {
+namespace {
+namespace fs = std::filesystem;
+using namespace testing;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// Microseconds since 1970 for `minutes` after a fixed day in 2023.
+std::int64_t At(std::int64_t minutes) {
+    return 1'700'000'000'000'000 + minutes * 60'000'000;
+}
+
+class TypedHistoryTest : public ::testing::Test {
+protected:
+    TempDir temp_;
+    fs::path home_ = temp_.path() / "home";
+};
+
+TEST_F(TypedHistoryTest, MergesTypedUrlsOfAllBrowsersNewestFirst) {
+    const auto firefox = MakeFirefoxProfiles(home_, {"k2j4.default-release"});
+    WriteFirefoxDb(firefox[0] / "places.sqlite", {
+                                                     {"https://a.example/", At(5)},
+                                                     {"https://clicked.example/", At(100), 0},
+                                                     {"https://c.example/", At(1)},
+                                                 });
+    WriteChromiumDb(MakeChromiumProfile(home_) / "History",
+                    {
+                        {"https://b.example/", ChromiumTime(At(3)), 3},
+                        {"https://linked.example/", ChromiumTime(At(200)), 0},
+                        {"https://d.example/", ChromiumTime(At(10))},
+                    });
+    WriteChromiumDb(MakeChromiumProfile(home_, "google-chrome", "Profile 2") / "History",
+                    {{"https://e.example/", ChromiumTime(At(4))}});
+    const Listing before = ListTree(home_);
+
+    EXPECT_THAT(ReadTypedUrls(home_),
+                ElementsAre("https://d.example/", "https://a.example/", "https://e.example/",
+                            "https://b.example/", "https://c.example/"));
+    EXPECT_EQ(ListTree(home_), before);
+}
+
+TEST_F(TypedHistoryTest, KeepsEachUrlOnceAtItsNewestVisit) {
+    const auto firefox = MakeFirefoxProfiles(home_, {"one", "two"});
+    WriteFirefoxDb(firefox[0] / "places.sqlite",
+                   {{"https://same.example/", At(1)}, {"https://x.example/", At(2)}});
+    WriteFirefoxDb(firefox[1] / "places.sqlite", {{"https://same.example/", At(9)}});
+    WriteChromiumDb(MakeChromiumProfile(home_) / "History",
+                    {{"https://same.example/", ChromiumTime(At(5))},
+                     {"https://y.example/", ChromiumTime(At(7))}});
+
+    EXPECT_THAT(ReadTypedUrls(home_),
+                ElementsAre("https://same.example/", "https://y.example/", "https://x.example/"));
+}
+
+TEST_F(TypedHistoryTest, ReturnsAtMostLimitNewestUrls) {
+    // 60 addresses, alternating between the browsers minute by minute.
+    std::vector<HistoryRow> firefox_rows;
+    std::vector<HistoryRow> chromium_rows;
+    std::vector<std::string> newest_first;
+    for (int minute = 59; minute >= 0; --minute) {
+        const std::string url = "https://site" + std::to_string(minute) + ".example/";
+        newest_first.push_back(url);
+        if (minute % 2 == 0) {
+            firefox_rows.push_back({url, At(minute)});
+        } else {
+            chromium_rows.push_back({url, ChromiumTime(At(minute))});
+        }
+    }
+    WriteFirefoxDb(MakeFirefoxProfiles(home_, {"p"})[0] / "places.sqlite", firefox_rows);
+    WriteChromiumDb(MakeChromiumProfile(home_) / "History", chromium_rows);
+
+    const auto first = [&](std::size_t n) {
+        return std::vector<std::string>(newest_first.begin(), newest_first.begin() + n);
+    };
+    EXPECT_EQ(ReadTypedUrls(home_), first(50));
+    EXPECT_EQ(ReadTypedUrls(home_, 3), first(3));
+    EXPECT_EQ(ReadTypedUrls(home_, 1000), first(60));
+    EXPECT_THAT(ReadTypedUrls(home_, 0), IsEmpty());
+}
+
+TEST_F(TypedHistoryTest, UrlsWithoutVisitTimeComeLast) {
+    WriteFirefoxDb(MakeFirefoxProfiles(home_, {"p"})[0] / "places.sqlite",
+                   {
+                       {"https://undated-first-added.example/", std::nullopt},
+                       {"https://recent.example/", At(0)},
+                       {"https://undated-last-added.example/", std::nullopt},
+                   });
+    // Chromium stores 0 for a visit time it does not know: 1601, older than any real visit.
+    WriteChromiumDb(MakeChromiumProfile(home_) / "History",
+                    {
+                        {"https://chromium-zero.example/", 0},
+                        {"https://year-1990.example/", ChromiumTime(631'152'000'000'000)},
+                    });
+
+    EXPECT_THAT(ReadTypedUrls(home_),
+                ElementsAre("https://recent.example/", "https://year-1990.example/",
+                            "https://chromium-zero.example/", "https://undated-last-added.example/",
+                            "https://undated-first-added.example/"));
+}
+
+TEST_F(TypedHistoryTest, ReturnsUrlsAsStoredAndSkipsEmptyOnes) {
+    const std::string unicode = "https://\xE4\xBE\x8B\xE3\x81\x88.jp/\xC3\xBC?q=%E2%9C%93#frag";
+    WriteFirefoxDb(MakeFirefoxProfiles(home_, {"p"})[0] / "places.sqlite",
+                   {
+                       {"", At(9)},
+                       {std::nullopt, At(8)},
+                       {unicode, At(7)},
+                       {" file:///tmp/a b ", At(6)},
+                   });
+
+    EXPECT_THAT(ReadTypedUrls(home_), ElementsAre(unicode, " file:///tmp/a b "));
+}
+
+TEST_F(TypedHistoryTest, ReadsProfilesWhosePathsNeedEscaping) {
+    home_ = temp_.path() / "my home %41 #1?";
+    const auto firefox = MakeFirefoxProfiles(home_, {"we?ird #name %2e% x"});
+    WriteFirefoxDb(firefox[0] / "places.sqlite", {{"https://firefox.example/", At(2)}});
+    WriteChromiumDb(MakeChromiumProfile(home_, "chromium", "Profile 7") / "History",
+                    {{"https://chromium.example/", ChromiumTime(At(1))}});
+
+    EXPECT_THAT(ReadTypedUrls(home_),
+                ElementsAre("https://firefox.example/", "https://chromium.example/"));
+}
+
+TEST_F(TypedHistoryTest, MissingPiecesContributeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& home)> setup;
+    };
+    const std::vector<Case> cases = {
+        {"home does not exist", [](const fs::path&) {}},
+        {"empty home", [](const fs::path& home) { fs::create_directories(home); }},
+        {"Firefox folder without ini files",
+         [](const fs::path& home) {
+             fs::create_directories(home / ".mozilla/firefox/p");
+             WriteFirefoxDb(home / ".mozilla/firefox/p/places.sqlite", {{"https://x/", At(1)}});
+         }},
+        {"profiles.ini names a missing folder",
+         [](const fs::path& home) {
+             MakeFirefoxProfiles(home, {"gone"});
+             fs::remove(home / ".mozilla/firefox/gone");
+         }},
+        {"Firefox profile without places.sqlite",
+         [](const fs::path& home) { MakeFirefoxProfiles(home, {"p"}); }},
+        {"places.sqlite is a dangling link",
+         [](const fs::path& home) {
+             fs::create_symlink("nowhere.sqlite",
+                                MakeFirefoxProfiles(home, {"p"})[0] / "places.sqlite");
+         }},
+        {"Chromium profile without History",
+         [](const fs::path& home) { MakeChromiumProfile(home); }},
+        {"History is a folder",
+         [](const fs::path& home) {
+             fs::create_directories(MakeChromiumProfile(home) / "History");
+         }},
+        {"History outside any profile folder",
+         [](const fs::path& home) {
+             WriteChromiumDb(MakeChromiumProfile(home, "chromium", "System Profile") / "History",
+                             {{"https://x/", ChromiumTime(At(1))}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const fs::path home = temp.path() / "home";
+        c.setup(home);
+        EXPECT_THAT(ReadTypedUrls(home), IsEmpty());
+    }
+}
+
+TEST_F(TypedHistoryTest, DamagedDatabaseInAnyProfileThrows) {
+    WriteFirefoxDb(MakeFirefoxProfiles(home_, {"p"})[0] / "places.sqlite",
+                   {{"https://fine.example/", At(1)}});
+    const fs::path history = MakeChromiumProfile(home_, "google-chrome", "Profile 3") / "History";
+    WriteFile(history, "not a database, just some text long enough to fill the header area......"
+                       "...........................................................");
+
+    try {
+        ReadTypedUrls(home_);
+        FAIL() << "expected HistoryError";
+    } catch (const HistoryError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(history.string()));
+    }
+}
+
+} // namespace
+} // namespace kelmora::history

@@ -1,0 +1,101 @@
+// Stand-ins for what blocks, asks the user or ends the program: a dialog presenter that keeps
+// what was shown and answers OK, a browser engine that keeps every request, and a halter that
+// keeps the exit code.
+#pragma once
+
+#include "application.h"
+#include "dialogs.h"
+#include "screen.h"
+#include "webbrowser.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct TShownDialog {
+    vcl::TMsgDlgType Kind;
+    std::string Caption;
+    std::string Text;
+    vcl::TCursor CursorWhileShown;
+};
+
+class TRecordingPresenter : public vcl::TDialogPresenter {
+public:
+    explicit TRecordingPresenter(std::shared_ptr<std::vector<TShownDialog>> log) : log_(log) {}
+    int Show(vcl::TMsgDlgType kind, const std::string& caption, const std::string& text) override {
+        log_->push_back({kind, caption, text, vcl::Screen->Cursor()});
+        return vcl::mrOk;
+    }
+
+private:
+    std::shared_ptr<std::vector<TShownDialog>> log_;
+};
+
+class TRecordingEngine;
+
+struct TRequest {
+    const TRecordingEngine* Engine;
+    std::u16string Address;
+    QUrl Url;
+    int Flags;
+    std::string Narrow() const { return vcl::NarrowString(Address); }
+};
+
+class TRecordingEngine : public vcl::TWebEngine {
+public:
+    explicit TRecordingEngine(std::shared_ptr<std::vector<TRequest>> log)
+        : window_(new QWidget), log_(log) {}
+    QWidget* Window() override { return window_; }
+    void Navigate(const vcl::TNavigation& r) override {
+        log_->push_back({this, r.Address, r.Url, r.Flags});
+    }
+    void SetVerticalScrollBarVisible(bool visible) override { verticalScrollBar = visible; }
+    bool verticalScrollBar = true;
+
+private:
+    QWidget* window_;
+    std::shared_ptr<std::vector<TRequest>> log_;
+};
+
+class TRecordingEngineFactory : public vcl::TWebEngineFactory {
+public:
+    explicit TRecordingEngineFactory(std::shared_ptr<std::vector<TRequest>> log) : log_(log) {}
+    std::unique_ptr<vcl::TWebEngine> Create() override {
+        return std::make_unique<TRecordingEngine>(log_);
+    }
+
+private:
+    std::shared_ptr<std::vector<TRequest>> log_;
+};
+
+class TRecordingHalter : public vcl::THalter {
+public:
+    explicit TRecordingHalter(std::shared_ptr<std::vector<int>> log) : log_(log) {}
+    void Halt(int exitCode) override { log_->push_back(exitCode); }
+
+private:
+    std::shared_ptr<std::vector<int>> log_;
+};
+
+// Installs the three recorders for the life of a test and puts the real ones back after.
+class TRecorders {
+public:
+    TRecorders();
+    ~TRecorders();
+    std::shared_ptr<std::vector<TShownDialog>> Dialogs =
+        std::make_shared<std::vector<TShownDialog>>();
+    std::shared_ptr<std::vector<TRequest>> Requests = std::make_shared<std::vector<TRequest>>();
+    std::shared_ptr<std::vector<int>> Halts = std::make_shared<std::vector<int>>();
+
+    // The requests that one control's engine received.
+    std::vector<TRequest> RequestsTo(vcl::TWebBrowser* browser) const;
+
+private:
+    std::unique_ptr<vcl::TDialogPresenter> formerPresenter_;
+    std::unique_ptr<vcl::TWebEngineFactory> formerFactory_;
+    std::unique_ptr<vcl::THalter> formerHalter_;
+};
+
+} // namespace testing_support

@@ -1,0 +1,17 @@
+// Runs the tests inside the application object, as the programs run inside theirs.
+#include "application.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Tests never need a display; listing them (as ctest does) runs without the test
+    // environment too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    vcl::TApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,103 @@
+// The controls' behaviour that the programs rely on: key preview, buttons and Enter, group
+// box clicks, list selection events and the horizontal extent.
+#include "forms.h"
+#include "recorders.h"
+#include "stdctrls.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace vcl;
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.SetKeyPreview(true);
+        form.OnKeyDown = [this](TObject* s, WORD& key, TShiftState) {
+            keys.push_back({s, key});
+        };
+        button = new TButton(&form);
+        button->OnClick = [this](TObject*) { ++clicks; };
+        list = new TListBox(&form);
+        list->SetBounds(0, 40, 100, 100);
+        list->OnClick = [this](TObject*) { ++listClicks; };
+        box = new TGroupBox(&form);
+        box->SetBounds(120, 0, 100, 100);
+        box->OnClick = [this](TObject*) { events.push_back("click"); };
+        form.Show();
+    }
+    testing_support::TRecorders rec;
+    TForm form;
+    TButton* button;
+    TListBox* list;
+    TGroupBox* box;
+    std::vector<std::pair<TObject*, WORD>> keys;
+    std::vector<std::string> events;
+    int clicks = 0;
+    int listClicks = 0;
+};
+
+TEST_F(ControlsTest, TheFormSeesAControlsKeysFirst) {
+    for (const char* s : {"a", "b"})
+        list->Items->Add(s);
+    list->Handle()->setFocus();
+    QTest::keyClick(list->Handle(), Qt::Key_Down);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].first, list);
+    EXPECT_EQ(keys[0].second, 40);
+    // The list still got the key and moved its selection.
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_EQ(listClicks, 1);
+}
+
+TEST_F(ControlsTest, EnterOnAFocusedButtonPressesItInsteadOfReachingTheForm) {
+    button->Handle()->setFocus();
+    QTest::keyClick(button->Handle(), Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(keys.empty());
+    // With a modifier held, Enter is an ordinary key that the form sees once.
+    QTest::keyClick(button->Handle(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](auto& k) { return k.second == VK_RETURN; }),
+              1);
+}
+
+TEST_F(ControlsTest, GroupBoxDoubleClickIsOneClickThenOneDoubleClick) {
+    QWidget* w = box->Handle();
+    QTest::mousePress(w, Qt::LeftButton, {}, {5, 5});
+    QTest::mouseRelease(w, Qt::LeftButton, {}, {5, 5});
+    QTest::mouseDClick(w, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(events, std::vector<std::string>{"click"});
+    box->OnDblClick = [this](TObject*) { events.push_back("double"); };
+    events.clear();
+    QTest::mousePress(w, Qt::LeftButton, {}, {5, 5});
+    QTest::mouseRelease(w, Qt::LeftButton, {}, {5, 5});
+    QTest::mouseDClick(w, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "double"}));
+}
+
+TEST_F(ControlsTest, ListEventsComeFromTheUserOnly) {
+    list->Items->Add("one");
+    list->Items->Add("two");
+    list->SetItemIndex(1);
+    list->Items->Clear();
+    EXPECT_EQ(listClicks, 0);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->Items->Add(std::string("\xff raw"));
+    EXPECT_EQ(list->Items->Strings(0), std::string("\xff raw"));
+}
+
+TEST_F(ControlsTest, TheHorizontalExtentIsWhatWasSet) {
+    list->Items->Add("short");
+    list->Perform(LB_SETHORIZONTALEXTENT, 500, 0);
+    auto* w = static_cast<QListWidget*>(list->Handle());
+    QTest::qWait(10);
+    EXPECT_EQ(list->HorizontalExtent(), 500);
+    EXPECT_GT(w->horizontalScrollBar()->maximum(), 0);
+    list->Perform(LB_SETHORIZONTALEXTENT, 10, 0);
+    QTest::qWait(10);
+    EXPECT_EQ(w->horizontalScrollBar()->maximum(), 0);
+}

@@ -1,0 +1,120 @@
+// The file and text helpers, and how the browser control turns addresses into URLs.
+#include "recorders.h"
+#include "sysutils.h"
+#include "temp_folder.h"
+#include "webbrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vcl;
+
+TEST(SysUtils, ExtensionAndNameOfAPath) {
+    struct Case {
+        const char *path, *ext, *name;
+    } cases[] = {
+        {"/a/b.htm", ".htm", "b.htm"},   {"/a/a.b.HTML", ".HTML", "a.b.HTML"},
+        {"/a/.htm", ".htm", ".htm"},     {"/a.d/name", "", "name"},
+        {"noext", "", "noext"},          {"/a/index.htm.bak", ".bak", "index.htm.bak"},
+        {"/dir/", "", ""},               {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
+        EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+    }
+}
+
+TEST(SysUtils, DecimalTextAndBack) {
+    EXPECT_EQ(IntToStr(-13), "-13");
+    EXPECT_EQ(StrToInt("128"), 128);
+    EXPECT_EQ(StrToIntDef("", 0), 0);
+    for (const char* bad : {"", "12a", " 1", "99999999999", "1.5"})
+        EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+}
+
+TEST(SysUtils, WideStringsKeepEveryByte) {
+    for (const std::string s : {std::string("plain"), std::string("日本語.htm"),
+                                std::string("\xff\xfe bytes\x80"), std::string("\xed\xa0\x80"),
+                                std::string("😀 \xc3")}) {
+        EXPECT_EQ(NarrowString(WideString(s)), s);
+    }
+    EXPECT_EQ(WideString("日本"), u"日本");
+}
+
+TEST(SysUtils, EnumerationListsDotsOutsideARootAndClosesOnEveryPath) {
+    testing_support::TTempFolder dir;
+    dir.Touch("a.htm");
+    dir.Touch(".hidden");
+    dir.MakeFolder("sub");
+    TSearchRec rec;
+    ASSERT_EQ(FindFirst(dir.Path() + "/*.*", faAnyFile, rec), 0);
+    std::vector<std::string> names{rec.Name};
+    {
+        TFindScope open(rec);
+        while (FindNext(rec) == 0)
+            names.push_back(rec.Name);
+    }
+    EXPECT_FALSE(rec.State);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], ".");
+    EXPECT_EQ(names[1], "..");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", ".hidden", "a.htm", "sub"}));
+
+    // Without the folder and hidden bits in the mask, those entries are held back.
+    ASSERT_EQ(FindFirst(dir.Path() + "/*.*", 0, rec), 0);
+    EXPECT_EQ(rec.Name, "a.htm");
+    EXPECT_NE(FindNext(rec), 0);
+    FindClose(rec);
+
+    EXPECT_NE(FindFirst(dir.Path() + "/missing/*.*", faAnyFile, rec), 0);
+}
+
+TEST(SysUtils, AttributesOfFilesFoldersAndLinks) {
+    testing_support::TTempFolder dir;
+    std::string file = dir.Touch("f.htm");
+    std::string hidden = dir.Touch(".h.htm");
+    std::string folder = dir.MakeFolder("d.htm");
+    std::filesystem::create_directory_symlink(folder, dir.Path() + "/link.htm");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(FileGetAttr(file), faReadOnly);
+    EXPECT_EQ(FileGetAttr(hidden), faHidden);
+    EXPECT_EQ(FileGetAttr(folder), faDirectory);
+    EXPECT_EQ(FileGetAttr(dir.Path() + "/link.htm"), faDirectory | faSymLink);
+    EXPECT_EQ(FileGetAttr(dir.Path() + "/missing"), -1);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(folder));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists("http://example.com/"));
+}
+
+TEST(BrowserAddress, LocalPathsBecomeFileUrlsThatNameTheRightFile) {
+    testing_support::TTempFolder dir;
+    for (const std::string name : {"plain.htm", "hash#1.htm", "what?.htm", "100%20.htm",
+                                   "with space.htm", "日本語.htm", "\xff.htm"}) {
+        const std::string path = dir.Touch(name);
+        QUrl url = AddressToUrl(WideString(path));
+        ASSERT_TRUE(url.isValid()) << name;
+        EXPECT_EQ(url.scheme(), "file");
+        EXPECT_TRUE(url.query().isEmpty()) << name;
+        EXPECT_TRUE(url.fragment().isEmpty()) << name;
+        EXPECT_EQ(QByteArray::fromPercentEncoding(url.toEncoded(QUrl::RemoveScheme)),
+                  QByteArray::fromStdString("//" + path))
+            << name;
+    }
+}
+
+TEST(BrowserAddress, WhatIsRefusedAndWhatIsNot) {
+    EXPECT_TRUE(AddressToUrl(u"").isEmpty());
+    EXPECT_EQ(AddressToUrl(u"https://example.com/a?b#c").toString(),
+              "https://example.com/a?b#c");
+    EXPECT_EQ(AddressToUrl(u"example.com").scheme(), "http");
+    EXPECT_EQ(AddressToUrl(u"about:blank").scheme(), "about");
+    EXPECT_EQ(AddressToUrl(u"/no/such/file.htm").scheme(), "file");
+    for (const std::u16string bad :
+         {std::u16string(u"javascript:alert(1)"), std::u16string(u"data:text/html,hi"),
+          std::u16string(u"ftp://example.com/"), std::u16string(u"a\0b", 3),
+          std::u16string(u"view-source:http://x/")})
+        EXPECT_THROW(AddressToUrl(bad), EOleException) << NarrowString(bad);
+}

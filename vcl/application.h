@@ -1,0 +1,80 @@
+// The application object: it prepares the platform, owns the Qt application and the forms,
+// runs the message loop and ends the program.
+#pragma once
+
+#include "sysutils.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace vcl {
+
+class TForm;
+
+// Ends the program at once. The Qt one leaves every event loop so that the program's clean-up
+// runs and the process exits with the code; tests install a recorder instead.
+class THalter {
+public:
+    virtual ~THalter() = default;
+    virtual void Halt(int exitCode) = 0;
+};
+
+class TQtHalter : public THalter {
+public:
+    void Halt(int exitCode) override;
+};
+
+class TApplication {
+public:
+    // Prepares the browser engine's flags and schemes, then creates the Qt application.
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    void Initialize() {}
+
+    // Creates a form, runs its OnCreate and keeps it until the application ends. The first
+    // form created is the main form, which Run shows.
+    template <class T> void CreateForm(T*& ref) {
+        auto form = std::make_unique<T>();
+        ref = form.get();
+        Adopt(std::move(form));
+    }
+
+    // Shows the main form and runs the message loop until it is closed or Halt is called.
+    int Run();
+    // Handles the events that are already waiting, then returns.
+    void ProcessMessages();
+    // Shows an error in the default error box: error icon, the program's title, the message.
+    void ShowException(const std::exception& e);
+    // Ends the program at once with the exit code, without closing the windows first.
+    void Halt(int exitCode);
+
+    std::string Title() const;
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+    THalter& Halter() { return *halter_; }
+    std::unique_ptr<THalter> SetHalter(std::unique_ptr<THalter> h);
+
+    // Runs before the Qt application goes away, after the forms have been destroyed.
+    void AddShutdownHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
+    // Destroys every form; tests call it between cases.
+    void ReleaseForms();
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    std::unique_ptr<QApplication> qt_;
+    std::unique_ptr<THalter> halter_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    std::vector<std::function<void()>> hooks_;
+};
+
+extern TApplication* Application;
+
+} // namespace vcl

@@ -1,0 +1,50 @@
+#include "controls.h"
+
+#include "forms.h"
+#include "screen.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+TControl::TControl(TForm* Owner, QWidget* widget) : owner_(Owner), widget_(widget) {
+    if (owner_) {
+        widget_->setParent(owner_->ClientWidget());
+        parent_ = owner_;
+        owner_->InsertComponent(this);
+    }
+    width_ = widget_->width();
+    height_ = widget_->height();
+}
+
+TControl::~TControl() = default;
+
+void TControl::SetParent(TControl* parent) {
+    parent_ = parent;
+    bool shown = !widget_->isHidden();
+    widget_->setParent(parent ? parent->ClientWidget() : nullptr);
+    if (shown)
+        widget_->show();
+}
+
+int TControl::Left() const { return widget_->x(); }
+int TControl::Top() const { return widget_->y(); }
+int TControl::Width() const { return width_; }
+int TControl::Height() const { return height_; }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width_ = width;
+    height_ = height;
+    widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void TControl::SetDesignBounds(int left, int top, int width, int height) {
+    SetBounds(ScaleDesign(left), ScaleDesign(top), ScaleDesign(width), ScaleDesign(height));
+}
+
+bool TControl::Visible() const { return !widget_->isHidden(); }
+void TControl::SetVisible(bool v) { widget_->setVisible(v); }
+void TControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+bool TControl::Focused() const { return widget_->hasFocus(); }
+
+} // namespace vcl

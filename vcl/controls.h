@@ -1,0 +1,90 @@
+// The base of every control: a Qt widget with a position and a size in its parent's client
+// area, an owner that keeps it alive and a parent that shows it.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vcl {
+
+class TForm;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using WORD = std::uint16_t;
+
+enum TShiftFlag { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = int;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+
+inline constexpr WORD VK_RETURN = 13;
+
+// Binds an event to a handler of a form, as the form's design binds them.
+template <class C> TNotifyEvent Method(C* form, void (C::*handler)(TObject*)) {
+    return [form, handler](TObject* Sender) { (form->*handler)(Sender); };
+}
+template <class C>
+TKeyEvent Method(C* form, void (C::*handler)(TObject*, WORD&, TShiftState)) {
+    return [form, handler](TObject* Sender, WORD& Key, TShiftState Shift) {
+        (form->*handler)(Sender, Key, Shift);
+    };
+}
+
+class TControl : public TObject {
+public:
+    // The control is owned by the form; its parent is the form until SetParent moves it.
+    TControl(TForm* Owner, QWidget* widget);
+    ~TControl() override;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    void SetParent(TControl* parent);
+    TControl* Parent() const { return parent_; }
+
+    int Left() const;
+    int Top() const;
+    virtual int Width() const;
+    virtual int Height() const;
+    void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+    void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+    void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+    void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+    // Sizes below zero are shown as zero; the values asked for are kept and read back.
+    virtual void SetBounds(int left, int top, int width, int height);
+    // Places the control from design values at 120 dots per inch, scaled to the screen.
+    void SetDesignBounds(int left, int top, int width, int height);
+
+    bool Visible() const;
+    void SetVisible(bool v);
+    void SetFocus();
+    bool Focused() const;
+
+    // The control's outer window.
+    QWidget* Handle() const { return widget_; }
+    TForm* Owner() const { return owner_; }
+    // Whether the form's key preview sees this control's keys (a browser pane keeps its own).
+    virtual bool PreviewsKeys() const { return true; }
+    // A button takes Enter as a press when it has the focus; other controls pass it on.
+    virtual bool PressesOnEnter() const { return false; }
+    virtual void Press() {}
+    // The window that child controls are placed in.
+    virtual QWidget* ClientWidget() const { return widget_; }
+
+private:
+    TForm* owner_;
+    TControl* parent_ = nullptr;
+    QPointer<QWidget> widget_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace vcl

@@ -1,0 +1,72 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace vcl {
+
+namespace {
+
+std::unique_ptr<TDialogPresenter>& current() {
+    static std::unique_ptr<TDialogPresenter> presenter;
+    return presenter;
+}
+
+QMessageBox::Icon iconOf(TMsgDlgType kind) {
+    switch (kind) {
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+int TQtDialogPresenter::Show(TMsgDlgType kind, const std::string& caption,
+                             const std::string& text) {
+    QMessageBox box(iconOf(kind), QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+    return mrOk;
+}
+
+TDialogPresenter& DialogPresenter() {
+    if (!current())
+        current() = std::make_unique<TQtDialogPresenter>();
+    return *current();
+}
+
+std::unique_ptr<TDialogPresenter> SetDialogPresenter(std::unique_ptr<TDialogPresenter> p) {
+    std::swap(current(), p);
+    return p;
+}
+
+std::string DialogCaption(TMsgDlgType kind) {
+    switch (kind) {
+    case mtWarning:
+        return "警告";
+    case mtError:
+        return "エラー";
+    case mtInformation:
+        return "情報";
+    case mtConfirmation:
+        return "確認";
+    case mtCustom:
+        break;
+    }
+    return {};
+}
+
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons, int) {
+    return DialogPresenter().Show(DlgType, DialogCaption(DlgType), Msg);
+}
+
+} // namespace vcl

@@ -1,0 +1,240 @@
+#include "filectrl.h"
+
+#include "guard.h"
+#include "screen.h"
+#include "volumes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vcl {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+void fire(const TNotifyEvent& event, TObject* sender) {
+    if (event)
+        event(sender);
+}
+
+std::string normalFolder(const std::string& path) {
+    std::string p = fs::path(path).lexically_normal().string();
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p.empty() ? std::string("/") : p;
+}
+
+// The drive box's window; it announces its volume once, when it is first shown.
+class DriveBox : public QComboBox {
+public:
+    std::function<void()> onFirstShow;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QComboBox::showEvent(event);
+        if (onFirstShow) {
+            auto announce = std::move(onFirstShow);
+            onFirstShow = nullptr;
+            QTimer::singleShot(0, this, announce);
+        }
+    }
+};
+
+// The folder tree's window: Enter opens the highlighted folder.
+class FolderTree : public QTreeWidget {
+public:
+    std::function<void()> onOpen;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (onOpen)
+                onOpen();
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+};
+
+std::vector<std::string> subfolders(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.empty() || name[0] == '.' || !it->is_directory(typeError))
+            continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+constexpr int PathRole = Qt::UserRole;
+
+} // namespace
+
+TDriveComboBox::TDriveComboBox(TForm* Owner) : TControl(Owner, new DriveBox), box_(nullptr) {
+    box_ = static_cast<QComboBox*>(Handle());
+    Fill();
+    auto* box = static_cast<DriveBox*>(box_);
+    box->onFirstShow = [this] { Guarded([&] { fire(OnChange, this); }); };
+    QObject::connect(box_, &QComboBox::activated, box_,
+                     [this] { Guarded([&] { fire(OnChange, this); }); });
+}
+
+void TDriveComboBox::Fill() {
+    std::error_code ec;
+    std::string here = fs::current_path(ec).string();
+    std::string current = Volumes().VolumeOf(here);
+    auto volumes = Volumes().List();
+    if (std::none_of(volumes.begin(), volumes.end(),
+                     [&](const TVolume& v) { return v.Root == current; }))
+        volumes.push_back({current, ""});
+    for (const TVolume& v : volumes) {
+        QString label = text(v.Root);
+        if (!v.Label.empty())
+            label += QStringLiteral("  [") + text(v.Label) + ']';
+        box_->addItem(label, QByteArray::fromStdString(v.Root));
+        if (v.Root == current)
+            box_->setCurrentIndex(box_->count() - 1);
+    }
+}
+
+std::string TDriveComboBox::Drive() const {
+    return box_->currentData().toByteArray().toStdString();
+}
+
+void TDriveComboBox::SetDrive(const std::string& root) {
+    int index = box_->findData(QByteArray::fromStdString(root));
+    if (index < 0) {
+        box_->addItem(text(root), QByteArray::fromStdString(root));
+        index = box_->count() - 1;
+    }
+    box_->setCurrentIndex(index);
+    fire(OnChange, this);
+}
+
+TDirectoryListBox::TDirectoryListBox(TForm* Owner)
+    : TControl(Owner, new FolderTree), tree_(nullptr) {
+    tree_ = static_cast<QTreeWidget*>(Handle());
+    tree_->setHeaderHidden(true);
+    tree_->setRootIsDecorated(false);
+    tree_->setItemsExpandable(false);
+    tree_->setIndentation(12);
+    tree_->setUniformRowHeights(true);
+    static_cast<FolderTree*>(tree_)->onOpen = [this] { Guarded([&] { OpenHighlighted(); }); };
+    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem* item) {
+        Guarded([&] {
+            SetDirectory(item->data(0, PathRole).toByteArray().toStdString());
+        });
+    });
+    std::error_code ec;
+    directory_ = normalFolder(fs::current_path(ec).string());
+    lastFolderOnVolume_[Drive()] = directory_;
+    Rebuild();
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& path) {
+    std::string folder = normalFolder(path);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw EInOutError("The folder " + folder + " cannot be entered: it does not exist.");
+    fs::current_path(folder, ec);
+    if (ec)
+        throw EInOutError("The folder " + folder + " cannot be entered: " + ec.message() + ".");
+    directory_ = folder;
+    lastFolderOnVolume_[Drive()] = directory_;
+    Rebuild();
+    fire(OnChange, this);
+}
+
+std::string TDirectoryListBox::Drive() const { return Volumes().VolumeOf(directory_); }
+
+void TDirectoryListBox::SetDrive(const std::string& root) {
+    if (root == Drive())
+        return;
+    auto last = lastFolderOnVolume_.find(root);
+    std::string target = last == lastFolderOnVolume_.end() ? root : last->second;
+    std::error_code ec;
+    if (!fs::is_directory(target, ec) && target != root)
+        target = root;
+    SetDirectory(target);
+}
+
+void TDirectoryListBox::OpenHighlighted() {
+    if (QTreeWidgetItem* item = tree_->currentItem())
+        SetDirectory(item->data(0, PathRole).toByteArray().toStdString());
+}
+
+bool TDirectoryListBox::Highlight(const std::string& path) {
+    QByteArray wanted = QByteArray::fromStdString(normalFolder(path));
+    QTreeWidgetItemIterator it(tree_);
+    for (; *it; ++it) {
+        if ((*it)->data(0, PathRole).toByteArray() == wanted) {
+            tree_->setCurrentItem(*it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDirectoryListBox::SetItemHeight(int designHeight) {
+    tree_->setStyleSheet(
+        QStringLiteral("QTreeView::item { height: %1px; }").arg(ScaleDesign(designHeight)));
+}
+
+void TDirectoryListBox::Rebuild() {
+    tree_->clear();
+    QStyle* style = QApplication::style();
+    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+
+    std::vector<std::string> chain;
+    for (fs::path p(directory_);; p = p.parent_path()) {
+        chain.push_back(p.string());
+        if (p == p.parent_path())
+            break;
+    }
+    std::reverse(chain.begin(), chain.end());
+
+    QTreeWidgetItem* parent = nullptr;
+    for (const std::string& folder : chain) {
+        std::string name = fs::path(folder).filename().string();
+        auto* item = new QTreeWidgetItem(QStringList(text(name.empty() ? folder : name)));
+        item->setIcon(0, open);
+        item->setData(0, PathRole, QByteArray::fromStdString(folder));
+        if (parent)
+            parent->addChild(item);
+        else
+            tree_->addTopLevelItem(item);
+        item->setExpanded(true);
+        parent = item;
+    }
+    QTreeWidgetItem* current = parent;
+    for (const std::string& name : subfolders(directory_)) {
+        auto* item = new QTreeWidgetItem(QStringList(text(name)));
+        item->setIcon(0, closed);
+        std::string full = directory_ == "/" ? "/" + name : directory_ + "/" + name;
+        item->setData(0, PathRole, QByteArray::fromStdString(full));
+        current->addChild(item);
+    }
+    tree_->setCurrentItem(current);
+    tree_->scrollToItem(current);
+}
+
+} // namespace vcl

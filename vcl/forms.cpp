@@ -1,0 +1,243 @@
+#include "forms.h"
+
+#include "guard.h"
+#include "screen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+namespace vcl {
+
+namespace {
+
+// The form's window: it reports its size changes and the keys typed while it has the focus.
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(TForm* form) : form_(form) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        form_->Resized();
+    }
+    // Keys that a control left unhandled come up here too; the control's own preview has
+    // already shown them to the form, so only keys typed on the form itself are taken.
+    void keyPressEvent(QKeyEvent* event) override {
+        QWidget* focus = focusWidget();
+        if ((focus == nullptr || focus == this) &&
+            form_->PreviewKey(form_, event->key(), event->modifiers()))
+            return;
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    TForm* form_;
+};
+
+// Sees the keys of one control before the control does.
+class KeyPreviewFilter : public QObject {
+public:
+    KeyPreviewFilter(TForm* form, TControl* control, QObject* parent)
+        : QObject(parent), form_(form), control_(control) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            return form_->PreviewKey(control_, key->key(), key->modifiers());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm* form_;
+    TControl* control_;
+};
+
+bool isEnter(int qtKey) { return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter; }
+
+} // namespace
+
+TForm::TForm() : TControl(nullptr, new FormWidget(this)) {
+    Handle()->setAttribute(Qt::WA_QuitOnClose, true);
+    // The platform window exists from the start, so that the outer size includes the frame
+    // wherever the platform knows it before the window is shown.
+    Handle()->winId();
+}
+
+TForm::~TForm() {
+    QWidget* window = Handle();
+    components_.clear();
+    delete window;
+}
+
+void TForm::DoCreate() {
+    if (OnCreate)
+        OnCreate(this);
+}
+
+std::string TForm::Caption() const { return Handle()->windowTitle().toStdString(); }
+
+void TForm::SetCaption(const std::string& caption) {
+    Handle()->setWindowTitle(QString::fromStdString(caption));
+}
+
+int TForm::Width() const { return Handle()->frameGeometry().width(); }
+int TForm::Height() const { return Handle()->frameGeometry().height(); }
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    QWidget* w = Handle();
+    QRect frame = w->frameGeometry();
+    int extraW = frame.width() - w->width();
+    int extraH = frame.height() - w->height();
+    w->move(left, top);
+    w->resize(std::max(0, width - extraW), std::max(0, height - extraH));
+}
+
+void TForm::SetDesignClientSize(int width, int height) {
+    Handle()->resize(ScaleDesign(width), ScaleDesign(height));
+}
+
+int TForm::ClientWidth() const { return Handle()->width(); }
+int TForm::ClientHeight() const { return Handle()->height(); }
+
+void TForm::SetDesignFont(const std::string& family, int pixelHeight) {
+    QFont font(QString::fromStdString(family));
+    font.setPixelSize(std::max(1, ScaleDesign(pixelHeight)));
+    Handle()->setFont(font);
+}
+
+TWindowState TForm::WindowState() const {
+    if (!Handle()->isVisible())
+        return pendingState_;
+    Qt::WindowStates s = Handle()->windowState();
+    if (s & Qt::WindowMaximized)
+        return wsMaximized;
+    if (s & Qt::WindowMinimized)
+        return wsMinimized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    pendingState_ = state;
+    if (!Handle()->isVisible())
+        return;
+    switch (state) {
+    case wsMaximized:
+        Handle()->showMaximized();
+        break;
+    case wsMinimized:
+        Handle()->showMinimized();
+        break;
+    case wsNormal:
+        Handle()->showNormal();
+        break;
+    }
+}
+
+void TForm::Show() {
+    shownOnce_ = true;
+    switch (pendingState_) {
+    case wsMaximized:
+        Handle()->showMaximized();
+        break;
+    case wsMinimized:
+        Handle()->showMinimized();
+        break;
+    case wsNormal:
+        Handle()->show();
+        break;
+    }
+}
+
+void TForm::Close() { Handle()->close(); }
+
+void TForm::InsertComponent(TControl* control) {
+    components_.emplace_back(control);
+    if (control->PreviewsKeys())
+        control->Handle()->installEventFilter(
+            new KeyPreviewFilter(this, control, control->Handle()));
+}
+
+bool TForm::PreviewKey(TControl* sender, int qtKey, Qt::KeyboardModifiers modifiers) {
+    // Enter without modifiers on a focused button presses the button, as a dialog key.
+    if (sender != this && isEnter(qtKey) && (modifiers & ~Qt::KeypadModifier) == 0 &&
+        sender->PressesOnEnter()) {
+        Guarded([&] { sender->Press(); });
+        return true;
+    }
+    if (!keyPreview_ && sender != this)
+        return false;
+    if (!OnKeyDown)
+        return false;
+    WORD key = VirtualKeyOf(qtKey);
+    Guarded([&] { OnKeyDown(sender, key, ShiftStateOf(modifiers)); });
+    return key == 0;
+}
+
+void TForm::Resized() {
+    if (OnResize)
+        Guarded([&] { OnResize(this); });
+}
+
+WORD VirtualKeyOf(int qtKey) {
+    if (isEnter(qtKey))
+        return VK_RETURN;
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return static_cast<WORD>(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return static_cast<WORD>(112 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return static_cast<WORD>(qtKey & 0xFFFF);
+    }
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
+    TShiftState s = 0;
+    if (modifiers & Qt::ShiftModifier)
+        s |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        s |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        s |= ssCtrl;
+    return s;
+}
+
+} // namespace vcl

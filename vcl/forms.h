@@ -1,0 +1,71 @@
+// The form: a top-level window that owns its controls, scales its design to the screen and
+// hands its events (create, resize, keys) to the program's handlers.
+#pragma once
+
+#include "controls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+class TForm : public TControl {
+public:
+    TForm();
+    ~TForm() override;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnResize;
+    TKeyEvent OnKeyDown;
+
+    // Runs OnCreate once the controls exist, as the application does after creating a form.
+    void DoCreate();
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    // Outer size, frame and title bar included.
+    int Width() const override;
+    int Height() const override;
+    void SetBounds(int left, int top, int width, int height) override;
+    // The client area's design size at 120 dots per inch, scaled to the screen.
+    void SetDesignClientSize(int width, int height);
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    // The window font: a family and a character height in design pixels.
+    void SetDesignFont(const std::string& family, int pixelHeight);
+
+    // With key preview on, OnKeyDown sees the keys of the form's controls before they do.
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool v) { keyPreview_ = v; }
+
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState state);
+
+    void Show();
+    void Close();
+
+    // Called by every control the form owns; the form destroys them with itself.
+    void InsertComponent(TControl* control);
+
+    // Runs the key preview for a key pressed in one of the form's controls (or the form).
+    // Returns true when the key must not reach the control.
+    bool PreviewKey(TControl* sender, int qtKey, Qt::KeyboardModifiers modifiers);
+    void Resized();
+
+private:
+    std::vector<std::unique_ptr<TControl>> components_;
+    bool keyPreview_ = false;
+    TWindowState pendingState_ = wsNormal;
+    bool shownOnce_ = false;
+};
+
+// The key code of a Qt key, as the classic virtual-key numbering has it.
+WORD VirtualKeyOf(int qtKey);
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+
+} // namespace vcl

@@ -1,0 +1,57 @@
+#include "platform.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFont>
+#include <QStringList>
+
+#include <cstdlib>
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace vcl {
+
+namespace {
+
+bool runningAsRoot() {
+#if defined(Q_OS_UNIX)
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+bool hasGpu() {
+#if defined(Q_OS_LINUX)
+    return !QDir("/dev/dri").entryList({"renderD*"}, QDir::System).isEmpty();
+#else
+    return true;
+#endif
+}
+
+void addChromiumFlag(QByteArray& flags, const char* flag) {
+    if (flags.contains(flag))
+        return;
+    if (!flags.isEmpty())
+        flags += ' ';
+    flags += flag;
+}
+
+} // namespace
+
+void PreparePlatform() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (runningAsRoot())
+        addChromiumFlag(flags, "--no-sandbox");
+    if (!hasGpu())
+        addChromiumFlag(flags, "--disable-gpu");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+void ConfigureFonts() {
+    QFont::insertSubstitutions(QString::fromUtf8(WindowFontFamily),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+}
+
+} // namespace vcl

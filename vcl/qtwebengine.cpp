@@ -1,0 +1,121 @@
+#include "qtwebengine.h"
+
+#include "application.h"
+
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <vector>
+
+namespace vcl {
+
+namespace {
+
+struct BrowserState {
+    QWebEngineProfile* profile = nullptr;
+    std::vector<QPointer<QWebEngineView>> windows;
+};
+
+BrowserState& state() {
+    static BrowserState s;
+    return s;
+}
+
+// Destroys the browser windows, then the profile, before the Qt application goes away.
+void shutDown() {
+    BrowserState& s = state();
+    for (auto& w : s.windows)
+        delete w.data();
+    s.windows.clear();
+    delete s.profile;
+    s.profile = nullptr;
+}
+
+// A page shown in a pane: a thumbnail of an untrusted saved page.
+class PanePage : public QWebEnginePage {
+public:
+    explicit PanePage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {
+        setAudioMuted(true);
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    }
+};
+
+// A page in a browser window that the user asked for: it behaves as in a browser and may
+// open further windows of its own.
+class WindowPage : public QWebEnginePage {
+public:
+    explicit WindowPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    }
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType) override {
+        QWebEngineView* view = OpenBrowserWindow(QUrl());
+        return view ? view->page() : nullptr;
+    }
+};
+
+} // namespace
+
+const std::set<std::string>& NavigableSchemes() {
+    static const std::set<std::string> schemes = {"file", "http", "https", "about"};
+    return schemes;
+}
+
+QUrl LocalHelpFileUrl(const std::string&) { return {}; }
+
+QWebEngineProfile* BrowserProfile() {
+    BrowserState& s = state();
+    if (!s.profile) {
+        s.profile = new QWebEngineProfile();
+        s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s.profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
+                                            true);
+        // The programs write no files: downloads are refused.
+        QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile,
+                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
+        if (Application)
+            Application->AddShutdownHook(shutDown);
+    }
+    return s.profile;
+}
+
+QWebEngineView* OpenBrowserWindow(const QUrl& url) {
+    auto* view = new QWebEngineView;
+    view->setAttribute(Qt::WA_QuitOnClose, false);
+    view->setAttribute(Qt::WA_DeleteOnClose, true);
+    view->setPage(new WindowPage(view));
+    QObject::connect(view, &QWebEngineView::titleChanged, view,
+                     [view](const QString& title) { view->setWindowTitle(title); });
+    view->resize(1024, 768);
+    state().windows.emplace_back(view);
+    if (!url.isEmpty())
+        view->load(url);
+    view->show();
+    return view;
+}
+
+TQtWebEngine::TQtWebEngine() : view_(new QWebEngineView) {
+    view_->setPage(new PanePage(view_));
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+QWidget* TQtWebEngine::Window() { return view_; }
+
+void TQtWebEngine::Navigate(const TNavigation& request) {
+    if (request.Flags == navOpenInNewWindow) {
+        if (!request.Url.isEmpty())
+            OpenBrowserWindow(request.Url);
+        return;
+    }
+    view_->load(request.Url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : request.Url);
+}
+
+void TQtWebEngine::SetVerticalScrollBarVisible(bool visible) {
+    view_->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
+}
+
+} // namespace vcl

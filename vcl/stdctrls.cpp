@@ -1,0 +1,172 @@
+#include "stdctrls.h"
+
+#include "guard.h"
+#include "screen.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace vcl {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+void fire(const TNotifyEvent& event, TObject* sender) {
+    if (event)
+        Guarded([&] { event(sender); });
+}
+
+// A list whose sideways scroll range is the extent the program set, not the items' widths.
+class ExtentList : public QListWidget {
+public:
+    int extent = 0;
+    void applyExtent() {
+        int over = extent - viewport()->width();
+        horizontalScrollBar()->setRange(0, std::max(0, over));
+        horizontalScrollBar()->setPageStep(viewport()->width());
+    }
+
+protected:
+    void updateGeometries() override {
+        QListWidget::updateGeometries();
+        applyExtent();
+    }
+};
+
+// A group box that reports clicks on its own surface the classic way: a click on release,
+// and for a double click one click then one double click.
+class ClickableGroupBox : public QGroupBox {
+public:
+    explicit ClickableGroupBox(TGroupBox* owner) : owner_(owner) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            pressed_ = true;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() != Qt::LeftButton || !pressed_)
+            return;
+        pressed_ = false;
+        if (rect().contains(event->position().toPoint()))
+            fire(owner_->OnClick, owner_);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() != Qt::LeftButton)
+            return;
+        pressed_ = false;
+        fire(owner_->OnDblClick, owner_);
+    }
+
+private:
+    TGroupBox* owner_;
+    bool pressed_ = false;
+};
+
+} // namespace
+
+TButton::TButton(TForm* Owner) : TControl(Owner, new QPushButton), button_(nullptr) {
+    button_ = static_cast<QPushButton*>(Handle());
+    button_->setAutoDefault(false);
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] { fire(OnClick, this); });
+}
+
+std::string TButton::Caption() const { return button_->text().toStdString(); }
+void TButton::SetCaption(const std::string& caption) { button_->setText(text(caption)); }
+void TButton::Click() { button_->click(); }
+
+TCheckBox::TCheckBox(TForm* Owner) : TControl(Owner, new QCheckBox), box_(nullptr) {
+    box_ = static_cast<QCheckBox*>(Handle());
+    QObject::connect(box_, &QCheckBox::toggled, box_, [this] { fire(OnClick, this); });
+}
+
+std::string TCheckBox::Caption() const { return box_->text().toStdString(); }
+void TCheckBox::SetCaption(const std::string& caption) { box_->setText(text(caption)); }
+bool TCheckBox::Checked() const { return box_->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
+
+int TStrings::Add(const std::string& s) {
+    QSignalBlocker quiet(list_);
+    auto* item = new QListWidgetItem(text(s));
+    item->setData(Qt::UserRole, QByteArray(s.data(), qsizetype(s.size())));
+    list_->addItem(item);
+    return list_->count() - 1;
+}
+
+void TStrings::Clear() {
+    QSignalBlocker quiet(list_);
+    list_->clear();
+}
+
+int TStrings::Count() const { return list_->count(); }
+
+std::string TStrings::Strings(int index) const {
+    QListWidgetItem* item = list_->item(index);
+    if (!item)
+        throw Exception("List index out of bounds (" + IntToStr(index) + ")");
+    return item->data(Qt::UserRole).toByteArray().toStdString();
+}
+
+int TCanvas::TextWidth(const std::string& s) const {
+    return QFontMetrics(surface_->font()).horizontalAdvance(text(s));
+}
+
+TListBox::TListBox(TForm* Owner)
+    : TControl(Owner, new ExtentList), Items(new TStrings(static_cast<ExtentList*>(Handle()))),
+      Canvas(new TCanvas(Handle())), list_(static_cast<ExtentList*>(Handle())) {
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setUniformItemSizes(true);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QObject::connect(list_, &QListWidget::currentRowChanged, list_,
+                     [this] { fire(OnClick, this); });
+}
+
+TListBox::~TListBox() {
+    delete Items;
+    delete Canvas;
+}
+
+int TListBox::ItemIndex() const { return list_->currentRow(); }
+
+void TListBox::SetItemIndex(int index) {
+    QSignalBlocker quiet(list_);
+    list_->setCurrentRow(index);
+}
+
+void TListBox::SetItemHeight(int designHeight) {
+    list_->setStyleSheet(
+        QStringLiteral("QListView::item { height: %1px; }").arg(ScaleDesign(designHeight)));
+}
+
+long TListBox::Perform(unsigned msg, long wParam, long) {
+    if (msg == LB_SETHORIZONTALEXTENT) {
+        auto* list = static_cast<ExtentList*>(list_);
+        list->extent = static_cast<int>(wParam);
+        list->applyExtent();
+    }
+    return 0;
+}
+
+int TListBox::HorizontalExtent() const { return static_cast<ExtentList*>(list_)->extent; }
+
+TGroupBox::TGroupBox(TForm* Owner) : TControl(Owner, new ClickableGroupBox(this)) {}
+
+std::string TGroupBox::Caption() const {
+    return static_cast<QGroupBox*>(Handle())->title().toStdString();
+}
+
+void TGroupBox::SetCaption(const std::string& caption) {
+    static_cast<QGroupBox*>(Handle())->setTitle(text(caption));
+}
+
+} // namespace vcl

@@ -1,0 +1,286 @@
+#include "sysutils.h"
+
+#include <QStorageInfo>
+#include <QString>
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace vcl {
+
+struct FindState {
+    std::string folder;
+    std::string pattern;
+    int excluded = 0;
+    int dotsLeft = 0;
+    fs::directory_iterator it;
+};
+
+namespace {
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Wildcard match with '*' and '?', ASCII letters without regard to case; "*.*" matches
+// every name, dotted or not, as the classic pattern does.
+bool matches(const char* p, const char* n) {
+    for (; *p; ++p, ++n) {
+        if (*p == '*') {
+            while (*p == '*')
+                ++p;
+            if (!*p)
+                return true;
+            for (; *n; ++n)
+                if (matches(p, n))
+                    return true;
+            return false;
+        }
+        if (!*n || (*p != '?' && lowerAscii(*p) != lowerAscii(*n)))
+            return false;
+    }
+    return !*n;
+}
+
+bool nameMatches(const std::string& pattern, const std::string& name) {
+    return pattern == "*.*" || pattern == "*" || matches(pattern.c_str(), name.c_str());
+}
+
+bool isVolumeRoot(const std::string& folder) {
+    QStorageInfo info(QString::fromLocal8Bit(folder));
+    if (!info.isValid())
+        return false;
+    fs::path root = fs::path(info.rootPath().toLocal8Bit().toStdString()).lexically_normal();
+    fs::path here = fs::path(folder).lexically_normal();
+    return fs::path(root.string() + "/").lexically_normal() ==
+           fs::path(here.string() + "/").lexically_normal();
+}
+
+int attributesOf(const fs::path& path, const std::string& name) {
+    std::error_code ec;
+    fs::file_status link = fs::symlink_status(path, ec);
+    if (ec || link.type() == fs::file_type::not_found)
+        return -1;
+    int attr = 0;
+    fs::file_status target = link;
+    if (fs::is_symlink(link)) {
+        attr |= faSymLink;
+        target = fs::status(path, ec);
+        if (ec)
+            target = link;
+    }
+    if (fs::is_directory(target))
+        attr |= faDirectory;
+    if ((target.permissions() & fs::perms::owner_write) == fs::perms::none)
+        attr |= faReadOnly;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+        attr |= faHidden;
+    return attr;
+}
+
+// Moves F to the next entry that the pattern and the attribute mask admit.
+int advance(TSearchRec& F) {
+    FindState& s = *F.State;
+    while (s.dotsLeft > 0) {
+        F.Name = s.dotsLeft == 2 ? "." : "..";
+        F.Attr = faDirectory;
+        --s.dotsLeft;
+        if (nameMatches(s.pattern, F.Name) && (F.Attr & s.excluded) == 0)
+            return 0;
+    }
+    std::error_code ec;
+    for (; s.it != fs::directory_iterator(); s.it.increment(ec)) {
+        if (ec)
+            return ec.value() ? ec.value() : ENOENT;
+        std::string name = s.it->path().filename().string();
+        if (!nameMatches(s.pattern, name))
+            continue;
+        int attr = attributesOf(s.it->path(), name);
+        if (attr < 0)
+            attr = 0;
+        if (attr & s.excluded)
+            continue;
+        F.Name = name;
+        F.Attr = attr;
+        s.it.increment(ec);
+        if (ec)
+            s.it = fs::directory_iterator();
+        return 0;
+    }
+    return ENOENT;
+}
+
+} // namespace
+
+int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
+    F.State.reset();
+    auto slash = Path.rfind(PathDelim);
+    auto state = std::make_shared<FindState>();
+    state->folder = slash == std::string::npos ? std::string(".") : Path.substr(0, slash + 1);
+    state->pattern = slash == std::string::npos ? Path : Path.substr(slash + 1);
+    state->excluded = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+    std::error_code ec;
+    state->it = fs::directory_iterator(state->folder, ec);
+    if (ec)
+        return ec.value() ? ec.value() : ENOENT;
+    state->dotsLeft = isVolumeRoot(state->folder) ? 0 : 2;
+    F.State = state;
+    int code = advance(F);
+    if (code != 0)
+        F.State.reset();
+    return code;
+}
+
+int FindNext(TSearchRec& F) {
+    if (!F.State)
+        return ENOENT;
+    return advance(F);
+}
+
+void FindClose(TSearchRec& F) { F.State.reset(); }
+
+int FileGetAttr(const std::string& FileName) {
+    return attributesOf(fs::path(FileName), ExtractFileName(FileName));
+}
+
+bool FileExists(const std::string& FileName) {
+    if (FileName.empty())
+        return false;
+    std::error_code ec;
+    auto st = fs::status(FileName, ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+bool DirectoryExists(const std::string& Name) {
+    std::error_code ec;
+    return !Name.empty() && fs::is_directory(Name, ec);
+}
+
+std::string ExtractFileExt(const std::string& FileName) {
+    auto dot = FileName.rfind('.');
+    auto delim = FileName.rfind(PathDelim);
+    if (dot == std::string::npos || (delim != std::string::npos && dot < delim))
+        return {};
+    return FileName.substr(dot);
+}
+
+std::string ExtractFileName(const std::string& FileName) {
+    auto delim = FileName.rfind(PathDelim);
+    return delim == std::string::npos ? FileName : FileName.substr(delim + 1);
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& Path) {
+    if (!Path.empty() && Path.back() == PathDelim)
+        return Path;
+    return Path + PathDelim;
+}
+
+std::u16string WideString(const std::string& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = p[i];
+        char32_t cp = 0;
+        size_t len = 0;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        }
+        bool valid = len > 0 && i + len <= n;
+        for (size_t k = 1; valid && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            valid = false;
+        if (!valid) {
+            out.push_back(char16_t(0xDC00 + c));
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string NarrowString(const std::u16string& s) {
+    std::string out;
+    out.reserve(s.size());
+    auto put = [&out](char32_t cp) {
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+        } else if (cp < 0x800) {
+            out.push_back(char(0xC0 | (cp >> 6)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(char(0xE0 | (cp >> 12)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (cp >> 18)));
+            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t u = s[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.push_back(char(u - 0xDC00));
+        } else {
+            put(u);
+        }
+    }
+    return out;
+}
+
+std::string IntToStr(int Value) { return std::to_string(Value); }
+
+int StrToInt(const std::string& S) {
+    const char* first = S.data();
+    const char* last = S.data() + S.size();
+    if (first != last && *first == '+')
+        ++first;
+    int value = 0;
+    auto [end, err] = std::from_chars(first, last, value);
+    if (S.empty() || err != std::errc() || end != last)
+        throw EConvertError("'" + S + "' is not a valid integer value");
+    return value;
+}
+
+int StrToIntDef(const std::string& S, int Default) {
+    try {
+        return StrToInt(S);
+    } catch (const EConvertError&) {
+        return Default;
+    }
+}
+
+} // namespace vcl

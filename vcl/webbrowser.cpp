@@ -1,0 +1,101 @@
+#include "webbrowser.h"
+
+#include "qtwebengine.h"
+
+#include <QAbstractScrollArea>
+#include <QVariant>
+
+#include <filesystem>
+#include <set>
+
+namespace vcl {
+
+namespace {
+
+std::unique_ptr<TWebEngineFactory>& currentFactory() {
+    static std::unique_ptr<TWebEngineFactory> factory;
+    return factory;
+}
+
+const char* const EngineProperty = "kelmoraWebEngine";
+
+// Percent-encodes the bytes of an absolute path for a file address, so that '#', '?', '%',
+// spaces and bytes that are not UTF-8 all name the file they are part of.
+QByteArray encodedPath(const std::string& path) {
+    return QByteArray::fromStdString(path).toPercentEncoding("/");
+}
+
+} // namespace
+
+TWebEngineFactory& WebEngineFactory() {
+    if (!currentFactory())
+        currentFactory() = std::make_unique<TQtWebEngineFactory>();
+    return *currentFactory();
+}
+
+std::unique_ptr<TWebEngineFactory> SetWebEngineFactory(std::unique_ptr<TWebEngineFactory> f) {
+    std::swap(currentFactory(), f);
+    return f;
+}
+
+QUrl AddressToUrl(const std::u16string& address) {
+    if (address.empty())
+        return {};
+    std::string bytes = NarrowString(address);
+    if (bytes.find('\0') != std::string::npos)
+        throw EOleException("The address was refused: it contains a NUL character.");
+
+    std::error_code ec;
+    std::filesystem::path local(bytes);
+    if (!bytes.empty() && std::filesystem::exists(local, ec)) {
+        std::string absolute = std::filesystem::absolute(local, ec).lexically_normal().string();
+        if (QUrl help = LocalHelpFileUrl(absolute); help.isValid())
+            return help;
+        return QUrl::fromEncoded("file://" + encodedPath(absolute), QUrl::StrictMode);
+    }
+
+    QUrl url = QUrl::fromUserInput(QString::fromStdU16String(address));
+    if (!url.isValid())
+        throw EOleException("The address was refused: " + bytes + " is not a valid address.");
+    if (!NavigableSchemes().count(url.scheme().toLower().toStdString()))
+        throw EOleException("The address was refused: the scheme \"" +
+                            url.scheme().toStdString() + ":\" is not opened here (" + bytes +
+                            ").");
+    return url;
+}
+
+TWebBrowser::TWebBrowser(TForm* Owner) : TWebBrowser(Owner, WebEngineFactory().Create()) {}
+
+TWebBrowser::TWebBrowser(TForm* Owner, std::unique_ptr<TWebEngine> engine)
+    : TControl(Owner, engine->Window()), engine_(std::move(engine)) {
+    Handle()->setProperty(EngineProperty,
+                          QVariant::fromValue(static_cast<void*>(engine_.get())));
+}
+
+TWebBrowser::~TWebBrowser() = default;
+
+void TWebBrowser::Navigate(const std::u16string& URL, OleVariant& Flags, OleVariant&,
+                           OleVariant&, OleVariant&) {
+    int flags = Flags.VType == OleVariant::varInteger ? Flags.Value : 0;
+    if (flags != 0 && flags != navOpenInNewWindow)
+        throw EOleException("The navigation flags " + IntToStr(flags) + " are not supported.");
+    TNavigation request{URL, AddressToUrl(URL), flags};
+    engine_->Navigate(request);
+}
+
+bool ShowScrollBar(QWidget* window, int bar, bool show) {
+    if (!window || bar != SB_VERT)
+        return false;
+    QVariant engine = window->property(EngineProperty);
+    if (engine.isValid()) {
+        static_cast<TWebEngine*>(engine.value<void*>())->SetVerticalScrollBarVisible(show);
+        return true;
+    }
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(window)) {
+        area->setVerticalScrollBarPolicy(show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        return true;
+    }
+    return false;
+}
+
+} // namespace vcl

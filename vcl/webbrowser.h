@@ -1,0 +1,90 @@
+// The browser control: a child control that hosts a browser engine and takes navigation
+// requests. The engine sits behind a small interface, so that tests can record requests.
+#pragma once
+
+#include "controls.h"
+#include "sysutils.h"
+
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vcl {
+
+// The two kinds of automation values the navigation request uses.
+struct OleVariant {
+    enum TVarType { varEmpty, varInteger };
+    TVarType VType = varEmpty;
+    std::int32_t Value = 0;
+
+    OleVariant() = default;
+    explicit OleVariant(std::int32_t v) : VType(varInteger), Value(v) {}
+};
+
+// Flags of a navigation request: 0 shows the address in the control itself.
+inline constexpr int navOpenInNewWindow = 1;
+
+struct TNavigation {
+    std::u16string Address; // as the program passed it
+    QUrl Url;               // what it opens; empty for the empty address
+    int Flags = 0;
+};
+
+class TWebEngine {
+public:
+    virtual ~TWebEngine() = default;
+    // The control's outer window.
+    virtual QWidget* Window() = 0;
+    // Shows the address here (flags 0) or in a new browser window (navOpenInNewWindow). The
+    // empty address shows a blank page here and opens nothing in a new window.
+    virtual void Navigate(const TNavigation& request) = 0;
+    virtual void SetVerticalScrollBarVisible(bool visible) = 0;
+};
+
+class TWebEngineFactory {
+public:
+    virtual ~TWebEngineFactory() = default;
+    virtual std::unique_ptr<TWebEngine> Create() = 0;
+};
+
+// The factory in use (the real engine unless another was set); returns the former one.
+TWebEngineFactory& WebEngineFactory();
+std::unique_ptr<TWebEngineFactory> SetWebEngineFactory(std::unique_ptr<TWebEngineFactory> f);
+
+class EOleException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What an address opens: an existing local path becomes a file address (a help file the
+// address of its start page); anything else is read as a user would type it. Raises
+// EOleException for an address the control refuses: one holding NUL, or of a scheme other
+// than file, http, https, about and the help-file scheme.
+QUrl AddressToUrl(const std::u16string& address);
+
+class TWebBrowser : public TControl {
+public:
+    explicit TWebBrowser(TForm* Owner);
+    ~TWebBrowser() override;
+
+    // Returns at once; the page loads on its own. Flags must hold 0 or navOpenInNewWindow;
+    // the other three values are accepted and not used.
+    void Navigate(const std::u16string& URL, OleVariant& Flags, OleVariant& TargetFrameName,
+                  OleVariant& PostData, OleVariant& Headers);
+
+    TWebEngine& Engine() { return *engine_; }
+    // Keys typed in a page stay with the page.
+    bool PreviewsKeys() const override { return false; }
+
+private:
+    TWebBrowser(TForm* Owner, std::unique_ptr<TWebEngine> engine);
+    std::unique_ptr<TWebEngine> engine_;
+};
+
+inline constexpr int SB_VERT = 1;
+// Shows or hides a window's vertical scroll bar; for a browser control's window, its pages'.
+bool ShowScrollBar(QWidget* window, int bar, bool show);
+
+} // namespace vcl
