@@ -1,0 +1,70 @@
+// The "URL" button over the store that stands for the registry here: the typed addresses of
+// a Chromium profile in a temporary home folder.
+#include "grid_fixture.h"
+
+#include "guard.h"
+#include "registry.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class HistoryStoreTest : public GridTest {
+protected:
+    void SetUp() override {
+        Home = Dir.MakeFolder("home");
+        former_ = vcl::SetRegistryStore(std::make_unique<vcl::TBrowserHistoryRegistry>(Home));
+        GridTest::SetUp();
+    }
+    void TearDown() override {
+        GridTest::TearDown();
+        vcl::SetRegistryStore(std::move(former_));
+    }
+    void MakeChromiumHistory(const std::vector<std::pair<std::string, int>>& rows) {
+        fs::path folder = fs::path(Home) / ".config/chromium/Default";
+        fs::create_directories(folder);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder / "History").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE urls(id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR,"
+                     " visit_count INTEGER DEFAULT 0 NOT NULL, typed_count INTEGER DEFAULT 0 NOT "
+                     "NULL, last_visit_time INTEGER NOT NULL, hidden INTEGER DEFAULT 0 NOT NULL)",
+                     nullptr, nullptr, nullptr);
+        long long t = 13300000000000000;
+        for (const auto& [url, typed] : rows) {
+            std::string sql = "INSERT INTO urls(url, typed_count, last_visit_time) VALUES('" +
+                              url + "', " + std::to_string(typed) + ", " + std::to_string(t++) +
+                              ")";
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+    std::string Home;
+
+private:
+    std::unique_ptr<vcl::TRegistryStore> former_;
+};
+
+TEST_F(HistoryStoreTest, TypedAddressesOfTheUsersBrowserBecomeTheList) {
+    MakeChromiumHistory({{"https://old.example/", 1},
+                         {"https://clicked.example/", 0},
+                         {"https://new.example/", 2}});
+    vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+    EXPECT_TRUE(Rec.Dialogs->empty());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"https://new.example/", "https://old.example/"}));
+}
+
+TEST_F(HistoryStoreTest, NoBrowserGivesAnEmptyListAndADamagedOneAClearError) {
+    vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+    EXPECT_TRUE(Rec.Dialogs->empty());
+    EXPECT_TRUE(Lines().empty());
+
+    fs::create_directories(fs::path(Home) / ".config/chromium/Default");
+    std::ofstream(fs::path(Home) / ".config/chromium/Default/History") << "not a database";
+    vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+    ASSERT_EQ(Rec.Dialogs->size(), 1u);
+    EXPECT_NE(Rec.Dialogs->front().Text.find("History"), std::string::npos);
+}
