@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libgl-dev \
 libgtest-dev libgmock-dev fonts-ipafont-gothic libchm-dev libsqlite3-dev fp-utils \
-xvfb xauth imagemagick"
+xvfb xauth imagemagick librsvg2-bin desktop-file-utils appstream dpkg-dev"
 
 missing=""
 for p in $PACKAGES; do
