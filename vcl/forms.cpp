@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QWindow>
 
 namespace vcl {
 
@@ -30,6 +31,15 @@ protected:
             form_->PreviewKey(form_, event->key(), event->modifiers()))
             return;
         QWidget::keyPressEvent(event);
+    }
+    // A browser pane's first page makes Qt recreate the shown window for its rendering; the
+    // new platform window starts in the normal state, so the state asked for is handed on.
+    bool event(QEvent* event) override {
+        bool handled = QWidget::event(event);
+        if (event->type() == QEvent::WinIdChange && internalWinId() != 0 && windowHandle() &&
+            windowHandle()->windowStates() != (windowState() & ~Qt::WindowActive))
+            windowHandle()->setWindowStates(windowState() & ~Qt::WindowActive);
+        return handled;
     }
 
 private:
@@ -131,9 +141,15 @@ void TForm::SetWindowState(TWindowState state) {
     case wsMinimized:
         Handle()->showMinimized();
         break;
-    case wsNormal:
+    case wsNormal: {
+        // Not every platform puts back the place and size a window had before it was first
+        // shown maximised (the offscreen one restores its creation size); Qt kept them.
+        const QRect normal = Handle()->normalGeometry();
         Handle()->showNormal();
+        if (normal.isValid())
+            Handle()->setGeometry(normal);
         break;
+    }
     }
 }
 

@@ -1,0 +1,10 @@
+#include "form1.h"
+
+#include "application.h"
+
+int main(int argc, char** argv) {
+    vcl::TApplication app(argc, argv);
+    app.Initialize();
+    app.CreateForm(Form1);
+    return app.Run();
+}

@@ -1,0 +1,202 @@
+#include "filelistbox.h"
+
+#include "guard.h"
+#include "screen.h"
+#include "sysutils.h"
+
+#include <QFocusEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace vcl {
+
+namespace {
+
+QString text(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+constexpr int NameRole = Qt::UserRole;
+
+std::string normalFolder(const std::string& path) {
+    std::string p = fs::path(path).lexically_normal().string();
+    while (p.size() > 1 && p.back() == PathDelim)
+        p.pop_back();
+    return p.empty() ? std::string(1, PathDelim) : p;
+}
+
+std::vector<std::string> patternsOf(const std::string& mask) {
+    std::vector<std::string> patterns;
+    size_t start = 0;
+    while (start <= mask.size()) {
+        size_t end = mask.find(';', start);
+        if (end == std::string::npos)
+            end = mask.size();
+        std::string p = mask.substr(start, end - start);
+        p.erase(0, p.find_first_not_of(' '));
+        p.erase(p.find_last_not_of(' ') + 1);
+        if (!p.empty() && p.find(PathDelim) == std::string::npos)
+            patterns.push_back(p);
+        start = end + 1;
+    }
+    return patterns;
+}
+
+// A regular file, or a link to one: no folder, device, pipe or socket.
+bool isOrdinaryFile(const std::string& path) {
+    std::error_code ec;
+    return fs::status(path, ec).type() == fs::file_type::regular;
+}
+
+} // namespace
+
+// A single-selection list that, like the classic list box, keeps its one selected line once
+// the user has chosen one, and has no line marked before the user picks one.
+class TFileListBox::FileList : public QListWidget {
+public:
+    FileList() = default;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        auto command = QListWidget::selectionCommand(index, event);
+        if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+            return QItemSelectionModel::NoUpdate;
+        return command;
+    }
+    // Qt marks the first line as current when the list takes the focus by keyboard; the
+    // first arrow key must then choose the first line, not the second.
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        if (selectedItems().isEmpty() && currentIndex().isValid())
+            selectionModel()->clearCurrentIndex();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        QListWidget::mouseDoubleClickEvent(event);
+    }
+};
+
+std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& mask) {
+    std::set<std::string> names;
+    const std::string prefix = IncludeTrailingPathDelimiter(folder);
+    for (const std::string& pattern : patternsOf(mask)) {
+        TSearchRec rec;
+        TFindScope scope(rec);
+        for (int r = FindFirst(prefix + pattern, faReadOnly | faArchive, rec); r == 0;
+             r = FindNext(rec))
+            if ((rec.Attr & (faDirectory | faHidden)) == 0 && isOrdinaryFile(prefix + rec.Name))
+                names.insert(rec.Name);
+    }
+    std::vector<std::pair<QString, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (const std::string& name : names)
+        keyed.emplace_back(text(name), name);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(keyed.size());
+    for (auto& entry : keyed)
+        sorted.push_back(std::move(entry.second));
+    return sorted;
+}
+
+TFileListBox::TFileListBox(TForm* Owner)
+    : TControl(Owner, new FileList), list_(static_cast<FileList*>(Handle())) {
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setUniformItemSizes(true);
+    QObject::connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, list_,
+                     [this] { SelectionChanged(); });
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [this] {
+        if (OnDblClick)
+            Guarded([&] { OnDblClick(this); });
+    });
+    std::error_code ec;
+    directory_ = normalFolder(fs::current_path(ec).string());
+    Reload();
+}
+
+void TFileListBox::SetDirectory(const std::string& path) {
+    directory_ = normalFolder(path);
+    Reload();
+}
+
+void TFileListBox::SetMask(const std::string& mask) {
+    mask_ = mask;
+    Reload();
+}
+
+std::string TFileListBox::FileName() const {
+    int index = ItemIndex();
+    return index < 0 ? std::string() : IncludeTrailingPathDelimiter(directory_) + Item(index);
+}
+
+int TFileListBox::Count() const {
+    return list_->count();
+}
+
+std::string TFileListBox::Item(int index) const {
+    QListWidgetItem* item = list_->item(index);
+    if (!item)
+        throw Exception("List index out of bounds (" + IntToStr(index) + ")");
+    return item->data(NameRole).toByteArray().toStdString();
+}
+
+int TFileListBox::ItemIndex() const {
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void TFileListBox::SetItemIndex(int index) {
+    quiet_ = true;
+    if (index < 0 || index >= list_->count()) {
+        list_->clearSelection();
+        list_->selectionModel()->clearCurrentIndex();
+    } else {
+        list_->setCurrentRow(index);
+    }
+    quiet_ = false;
+    reported_ = ItemIndex();
+}
+
+void TFileListBox::SetItemHeight(int designHeight) {
+    list_->setStyleSheet(
+        QStringLiteral("QListView::item { height: %1px; }").arg(ScaleDesign(designHeight)));
+}
+
+void TFileListBox::Reload() {
+    quiet_ = true;
+    list_->clear();
+    for (const std::string& name : MatchingFiles(directory_, mask_)) {
+        auto* item = new QListWidgetItem(text(name));
+        item->setData(NameRole, QByteArray(name.data(), qsizetype(name.size())));
+        list_->addItem(item);
+    }
+    list_->selectionModel()->clearCurrentIndex();
+    quiet_ = false;
+    reported_ = -1;
+}
+
+void TFileListBox::SelectionChanged() {
+    if (quiet_)
+        return;
+    int now = ItemIndex();
+    if (now == reported_)
+        return;
+    reported_ = now;
+    if (OnClick)
+        Guarded([&] { OnClick(this); });
+}
+
+} // namespace vcl
