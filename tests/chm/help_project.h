@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <ostream>
+
+// Lets test failures show strings as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace kelmora::chm::test {
+
+// Colours the fixture's topics are drawn with: the start topic's stylesheet paints the page
+// kBackground, and its image is a solid 100x100 block of kBlock at the top left.
+inline const QColor kBackground(0x00, 0x80, 0xff);
+inline const QColor kBlock(0x20, 0xc0, 0x40);
+
+// The fixture help project compiled with chmcmd, once per test run, into a temporary folder
+// whose name is that of a help file and holds characters addresses must encode.
+struct CompiledHelp {
+    QString folder;        // the folder; itself named "....chm"
+    QString helpFile;      // help.chm: its start page is topics/start.htm
+    QString noDefaultFile; // nodefault.chm: the same pages, no start page named
+    QString error;         // why compiling failed; empty when it worked
+};
+
+const CompiledHelp& CompiledFixture();
+
+} // namespace kelmora::chm::test

@@ -1,0 +1,44 @@
+#include "chm/chm_scheme.h"
+
+#include "chm/chm_handler.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
+
+namespace kelmora::chm {
+namespace {
+
+constexpr char kSchemeName[] = "chm";
+
+} // namespace
+
+QString SchemeName() {
+    return QString::fromLatin1(kSchemeName);
+}
+
+void RegisterScheme() {
+    if (!QWebEngineUrlScheme::schemeByName(kSchemeName).name().isEmpty()) {
+        return;
+    }
+    QWebEngineUrlScheme scheme(kSchemeName);
+    // Addresses are paths with no host, like file: ones, so relative references resolve.
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Help topics are local documents, with the reach of a local file page: web pages may not
+    // load them (not even from a sandboxed frame), and they reach remote addresses only as far as
+    // the page's settings let local content. LocalAccessAllowed lets a topic load its own
+    // stylesheets, images and linked topics even where local pages get opaque origins (when the
+    // page may not read local files). Local documents may read local files through scripts, so
+    // topics are served with a content policy against that (see WithContentPolicy). Without
+    // CorsEnabled, help objects cannot be fetched from any other origin.
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void InstallHandler(QWebEngineProfile* profile) {
+    if (profile == nullptr || profile->urlSchemeHandler(kSchemeName) != nullptr) {
+        return;
+    }
+    profile->installUrlSchemeHandler(kSchemeName, new HelpSchemeHandler(profile));
+}
+
+} // namespace kelmora::chm
