@@ -1,6 +1,8 @@
 #include "qtwebengine.h"
 
 #include "application.h"
+#include "pane_page.h"
+#include "request_guard.h"
 
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
@@ -34,15 +36,6 @@ void shutDown() {
     s.profile = nullptr;
 }
 
-// A page shown in a pane: a thumbnail of an untrusted saved page.
-class PanePage : public QWebEnginePage {
-public:
-    explicit PanePage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {
-        setAudioMuted(true);
-        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    }
-};
-
 // A page in a browser window that the user asked for: it behaves as in a browser and may
 // open further windows of its own.
 class WindowPage : public QWebEnginePage {
@@ -65,15 +58,17 @@ const std::set<std::string>& NavigableSchemes() {
     return schemes;
 }
 
-QUrl LocalHelpFileUrl(const std::string&) { return {}; }
+QUrl LocalHelpFileUrl(const std::string&) {
+    return {};
+}
 
 QWebEngineProfile* BrowserProfile() {
     BrowserState& s = state();
     if (!s.profile) {
         s.profile = new QWebEngineProfile();
+        GuardProfile(s.profile);
         s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s.profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
-                                            true);
+        s.profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
         // The programs write no files: downloads are refused.
         QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile,
                          [](QWebEngineDownloadRequest* download) { download->cancel(); });
@@ -91,6 +86,7 @@ QWebEngineView* OpenBrowserWindow(const QUrl& url) {
     QObject::connect(view, &QWebEngineView::titleChanged, view,
                      [view](const QString& title) { view->setWindowTitle(title); });
     view->resize(1024, 768);
+    std::erase_if(state().windows, [](const QPointer<QWebEngineView>& w) { return w.isNull(); });
     state().windows.emplace_back(view);
     if (!url.isEmpty())
         view->load(url);
@@ -99,11 +95,13 @@ QWebEngineView* OpenBrowserWindow(const QUrl& url) {
 }
 
 TQtWebEngine::TQtWebEngine() : view_(new QWebEngineView) {
-    view_->setPage(new PanePage(view_));
+    view_->setPage(new TPanePage(BrowserProfile(), view_));
     view_->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-QWidget* TQtWebEngine::Window() { return view_; }
+QWidget* TQtWebEngine::Window() {
+    return view_;
+}
 
 void TQtWebEngine::Navigate(const TNavigation& request) {
     if (request.Flags == navOpenInNewWindow) {
@@ -111,11 +109,24 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
             OpenBrowserWindow(request.Url);
         return;
     }
+    // A page whose script never yields holds its renderer, which then never takes the next
+    // page: a pane still loading long after it was last sent a page gets a fresh page, and
+    // the stuck renderer goes away with the old one.
+    if (view_->page()->isLoading() && lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs))
+        RenewPage();
+    lastLoad_.start();
     view_->load(request.Url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : request.Url);
 }
 
 void TQtWebEngine::SetVerticalScrollBarVisible(bool visible) {
+    scrollBars_ = visible;
     view_->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
+}
+
+void TQtWebEngine::RenewPage() {
+    std::unique_ptr<QWebEnginePage> former(view_->page());
+    view_->setPage(new TPanePage(BrowserProfile(), view_));
+    SetVerticalScrollBarVisible(scrollBars_);
 }
 
 } // namespace vcl

@@ -1,9 +1,13 @@
-// The real browser engine: Qt WebEngine (Chromium). Every pane shares one off-the-record
-// profile; pages from saved folders are untrusted, so panes are muted, cannot open windows
-// and cannot download.
+// The real browser engine: Qt WebEngine (Chromium). Every pane and browser window shares one
+// off-the-record profile, which refuses downloads and keeps local pages from reaching remote
+// addresses (request_guard.h). Pages from saved folders are untrusted: a pane's page asks the
+// user nothing and cannot leave for a remote address (pane_page.h). A browser window is a
+// full view the user asked for and behaves as in a browser.
 #pragma once
 
 #include "webbrowser.h"
+
+#include <QElapsedTimer>
 
 #include <set>
 #include <string>
@@ -34,8 +38,14 @@ public:
     void SetVerticalScrollBarVisible(bool visible) override;
     QWebEngineView* View() const { return view_; }
 
+    // How long a load may go on before the next one takes a fresh page instead.
+    static constexpr int StuckLoadMs = 1000;
+
 private:
+    void RenewPage();
     QWebEngineView* view_;
+    bool scrollBars_ = true;
+    QElapsedTimer lastLoad_;
 };
 
 class TQtWebEngineFactory : public TWebEngineFactory {

@@ -1,0 +1,95 @@
+#include "engine_fixture.h"
+
+#include "screen.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <filesystem>
+
+using namespace testing_support;
+
+void EngineTest::SetUp() {
+    formerPresenter_ = vcl::SetDialogPresenter(std::make_unique<TRecordingPresenter>(Dialogs));
+    formerHalter_ = vcl::Application->SetHalter(std::make_unique<TRecordingHalter>(Halts));
+    vcl::Screen->SetPixelsPerInch(120);
+    std::filesystem::current_path(Dir.Path());
+    Form = std::make_unique<TForm1>();
+    Form->DoCreate();
+    Form->Show();
+}
+
+void EngineTest::TearDown() {
+    for (QWebEngineView* window : BrowserWindows())
+        window->close();
+    Form.reset();
+    QTest::qWait(0);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    vcl::Screen->SetPixelsPerInch(0);
+    vcl::SetDialogPresenter(std::move(formerPresenter_));
+    vcl::Application->SetHalter(std::move(formerHalter_));
+}
+
+bool EngineTest::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+QColor EngineTest::CentreColour(QWidget* view) {
+    const QImage image = view->grab().toImage();
+    if (image.isNull())
+        return {};
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+QWebEngineView* EngineTest::PaneView(int n) const {
+    return static_cast<QWebEngineView*>(Form->PaneBrowser(n)->Handle());
+}
+
+bool EngineTest::PaneShows(int n, const QColor& colour, int timeoutMs) {
+    return WaitUntil([&] { return CentreColour(PaneView(n)) == colour; }, timeoutMs);
+}
+
+void EngineTest::ClickLine(int i) {
+    auto* list = static_cast<QListWidget*>(Form->ListBox1->Handle());
+    list->scrollToItem(list->item(i));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(i)).center());
+}
+
+std::vector<std::string> EngineTest::Captions() const {
+    std::vector<std::string> c;
+    for (int n = 1; n <= 9; ++n)
+        c.push_back(Form->PaneFrame(n)->Caption());
+    return c;
+}
+
+std::vector<QWebEngineView*> EngineTest::BrowserWindows() {
+    std::vector<QWebEngineView*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = qobject_cast<QWebEngineView*>(w))
+            out.push_back(view);
+    return out;
+}
+
+int EngineTest::VisibleDialogs() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QDialog*>(w))
+            ++count;
+    return count;
+}
+
+std::string ColourPage(const QColor& colour) {
+    return "<!DOCTYPE html><html><body style=\"margin:0;background:" + colour.name().toStdString() +
+           "\"></body></html>";
+}

@@ -1,0 +1,57 @@
+// A kelmora-grid window with the real browser engine, shown offscreen at the design
+// resolution. Dialogs and the end of the program are recorded; the panes load real pages.
+#pragma once
+
+#include "form1.h"
+#include "recorders.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWebEngineView;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Handles events until the condition holds or the time is up; returns the condition.
+    static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+
+    // The colour at the middle of a view's rendered surface.
+    static QColor CentreColour(QWidget* view);
+    // Waits until pane n shows the colour at its middle.
+    bool PaneShows(int n, const QColor& colour, int timeoutMs = 20000);
+    QWebEngineView* PaneView(int n) const;
+
+    // Enters a folder through the folder tree, as a double click on its line does.
+    void Enter(const std::string& folder) { Form->DirectoryListBox1->SetDirectory(folder); }
+    // Clicks line i of the entry list.
+    void ClickLine(int i);
+    std::vector<std::string> Captions() const;
+
+    // The browser windows the program opened, visible or not.
+    static std::vector<QWebEngineView*> BrowserWindows();
+    // Message boxes and other dialogs on the screen.
+    static int VisibleDialogs();
+
+    testing_support::TTempFolder Dir;
+    std::shared_ptr<std::vector<testing_support::TShownDialog>> Dialogs =
+        std::make_shared<std::vector<testing_support::TShownDialog>>();
+    std::shared_ptr<std::vector<int>> Halts = std::make_shared<std::vector<int>>();
+    std::unique_ptr<TForm1> Form;
+
+private:
+    std::unique_ptr<vcl::TDialogPresenter> formerPresenter_;
+    std::unique_ptr<vcl::THalter> formerHalter_;
+};
+
+// A page whose whole surface is one colour.
+std::string ColourPage(const QColor& colour);

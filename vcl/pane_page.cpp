@@ -1,0 +1,88 @@
+#include "pane_page.h"
+
+#include "request_guard.h"
+
+#include <QCoreApplication>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
+
+namespace vcl {
+
+namespace {
+
+// The engine asks a page's confirm handler whether to leave a page that has a beforeunload
+// handler, with this text.
+QString leavePageQuestion() {
+    return QCoreApplication::translate("QWebEnginePage",
+                                       "Are you sure you want to leave this page? Changes that "
+                                       "you made may not be saved.");
+}
+
+void refuseWhatAsksTheUser(TPanePage* page) {
+    QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                     [page](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         page->setFeaturePermission(origin, feature,
+                                                    QWebEnginePage::PermissionDeniedByUser);
+                     });
+    QObject::connect(page, &QWebEnginePage::fullScreenRequested, page,
+                     [](QWebEngineFullScreenRequest request) { request.reject(); });
+    QObject::connect(page, &QWebEnginePage::registerProtocolHandlerRequested, page,
+                     [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    QObject::connect(page, &QWebEnginePage::fileSystemAccessRequested, page,
+                     [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    QObject::connect(page, &QWebEnginePage::quotaRequested, page,
+                     [](QWebEngineQuotaRequest request) { request.reject(); });
+    // A print request is left unanswered: nothing is printed and no dialog is shown.
+}
+
+} // namespace
+
+TPanePage::TPanePage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent) {
+    setAudioMuted(true);
+    QWebEngineSettings* s = settings();
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    setUrlRequestInterceptor(new TRequestGuard(TRequestGuard::TScope::AllRequests, this));
+    refuseWhatAsksTheUser(this);
+}
+
+void TPanePage::javaScriptAlert(const QUrl&, const QString&) {}
+
+bool TPanePage::javaScriptConfirm(const QUrl&, const QString& msg) {
+    // Leaving a page is always allowed, so that the pane shows what it is sent next.
+    return msg == leavePageQuestion();
+}
+
+bool TPanePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
+    return false;
+}
+
+void TPanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                         const QString&) {}
+
+QStringList TPanePage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
+    return {};
+}
+
+bool TPanePage::acceptNavigationRequest(const QUrl& target, NavigationType type, bool) {
+    // The program's own loads go where they are sent, and so do the server's redirects of
+    // them (a redirect belongs to the load that was asked for); a page that is not itself
+    // remote may not take the pane, or a frame of it, to a remote address.
+    if (type == NavigationTypeTyped)
+        return true;
+    const QUrl from = type == NavigationTypeRedirect ? requestedUrl() : url();
+    return !IsRemoteUrl(target) || IsRemoteUrl(from);
+}
+
+} // namespace vcl

@@ -1,0 +1,29 @@
+// The page of a browser pane: a live thumbnail of an untrusted saved page. Nothing it does
+// may ask the user anything or hold the program up: its dialogs are answered at once,
+// its requests for permissions, full screen and printing are refused, it opens no windows,
+// and a local page cannot move the pane on to a remote address.
+#pragma once
+
+#include <QWebEnginePage>
+
+class QWebEngineProfile;
+
+namespace vcl {
+
+class TPanePage : public QWebEnginePage {
+public:
+    TPanePage(QWebEngineProfile* profile, QObject* parent);
+
+protected:
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int lineNumber, const QString& sourceID) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+};
+
+} // namespace vcl

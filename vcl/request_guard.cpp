@@ -1,0 +1,40 @@
+#include "request_guard.h"
+
+#include <QUrl>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace vcl {
+
+bool IsRemoteUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss";
+}
+
+void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (scope_ == TScope::AllButWholePages &&
+        info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        return;
+    // A page's requests name the page as their first party; so does a whole-page load that a
+    // page starts (a link, a refresh, a form), while the program's own loads name themselves.
+    if (IsRemoteUrl(info.requestUrl()) && !IsRemoteUrl(info.firstPartyUrl()))
+        info.block(true);
+}
+
+void GuardProfile(QWebEngineProfile* profile) {
+    profile->setUrlRequestInterceptor(
+        new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("kelmora-local-documents-without-own-sockets"));
+    script.setSourceCode(QStringLiteral(
+        "if (location.protocol !== 'http:' && location.protocol !== 'https:')"
+        " for (const name of ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',"
+        " 'RTCIceTransport', 'WebTransport']) delete window[name];"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    profile->scripts()->insert(script);
+}
+
+} // namespace vcl

@@ -1,0 +1,37 @@
+// Keeps saved pages from talking to servers. A page read from the disk may load what lies
+// beside it, but nothing it holds may reach a remote address: no image, script, frame, form,
+// fetch, beacon or socket, so that looking at a folder of saved pages sends nothing anywhere.
+#pragma once
+
+#include <QWebEngineUrlRequestInterceptor>
+
+class QWebEngineProfile;
+
+namespace vcl {
+
+// An address served over the network (http, https, ws, wss).
+bool IsRemoteUrl(const QUrl& url);
+
+// Blocks requests to remote addresses made for a page that is not itself remote (a local
+// file, a help topic, a blank page). A load of a remote address that the program or the user
+// asked for is its own first party and passes, and so do a remote page's own requests.
+class TRequestGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    // The whole-page loads of a browser window are left to the engine, which lets a link the
+    // user clicks open as in a browser; a pane's guard blocks them too.
+    enum class TScope { AllRequests, AllButWholePages };
+
+    TRequestGuard(TScope scope, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), scope_(scope) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+private:
+    TScope scope_;
+};
+
+// Guards every page of the profile: requests pass the guard above (whole-page loads left to
+// the engine), and local documents go without peer connections and WebTransport, which open
+// sockets of their own that no request check sees.
+void GuardProfile(QWebEngineProfile* profile);
+
+} // namespace vcl
