@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "chm/chm_scheme.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFont>
@@ -47,6 +49,7 @@ void PreparePlatform() {
     if (!hasGpu())
         addChromiumFlag(flags, "--disable-gpu");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    kelmora::chm::RegisterScheme();
 }
 
 void ConfigureFonts() {

@@ -1,6 +1,7 @@
 #include "qtwebengine.h"
 
 #include "application.h"
+#include "chm/chm_scheme.h"
 #include "pane_page.h"
 #include "request_guard.h"
 
@@ -54,12 +55,17 @@ protected:
 } // namespace
 
 const std::set<std::string>& NavigableSchemes() {
-    static const std::set<std::string> schemes = {"file", "http", "https", "about"};
+    static const std::set<std::string> schemes = {"file", "http", "https", "about",
+                                                  kelmora::chm::SchemeName().toStdString()};
     return schemes;
 }
 
-QUrl LocalHelpFileUrl(const std::string&) {
-    return {};
+QUrl LocalHelpFileUrl(const std::string& absolutePath) {
+    const QString path = QString::fromStdString(absolutePath);
+    // Only a path that survives the trip through UTF-16 names the file it was.
+    if (path.toStdString() != absolutePath || !kelmora::chm::IsHelpFile(path))
+        return {};
+    return kelmora::chm::UrlForFile(path);
 }
 
 QWebEngineProfile* BrowserProfile() {
@@ -67,6 +73,7 @@ QWebEngineProfile* BrowserProfile() {
     if (!s.profile) {
         s.profile = new QWebEngineProfile();
         GuardProfile(s.profile);
+        kelmora::chm::InstallHandler(s.profile);
         s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s.profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
         // The programs write no files: downloads are refused.

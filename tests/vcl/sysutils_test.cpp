@@ -118,3 +118,14 @@ TEST(BrowserAddress, WhatIsRefusedAndWhatIsNot) {
           std::u16string(u"view-source:http://x/")})
         EXPECT_THROW(AddressToUrl(bad), EOleException) << NarrowString(bad);
 }
+
+TEST(BrowserAddress, AHelpFileOpensItsStartPageThroughTheHelpScheme) {
+    testing_support::TTempFolder dir;
+    const std::string help = dir.Touch("manual.chm", "not parsed to make the address");
+    const std::string upper = dir.Touch("MANUAL2.CHM");
+    const std::string mixed = dir.Touch("odd.Chm");
+    EXPECT_EQ(AddressToUrl(WideString(help)).scheme(), "chm");
+    EXPECT_EQ(AddressToUrl(WideString(upper)).scheme(), "chm");
+    EXPECT_EQ(AddressToUrl(WideString(mixed)).scheme(), "file");
+    EXPECT_NO_THROW(AddressToUrl(u"chm:/tmp/x.chm/a.htm"));
+}

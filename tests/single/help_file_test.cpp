@@ -1,0 +1,61 @@
+// Help files in kelmora-single: a click on a listed .chm shows its start page in the pane,
+// through the browser layer's help-file scheme.
+#include "form1.h"
+#include "help_project.h"
+#include "recorders.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+bool ShowsColour(QWidget* view, const QColor& colour, QPoint at, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QImage image = view->grab().toImage();
+        if (!image.isNull() && image.rect().contains(at)) {
+            const QColor c = image.pixelColor(at);
+            if (std::abs(c.red() - colour.red()) <= 8 && std::abs(c.green() - colour.green()) <= 8 &&
+                std::abs(c.blue() - colour.blue()) <= 8)
+                return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SingleHelpFile, AClickedHelpFileShowsItsStartPage) {
+    const auto& help = kelmora::chm::test::CompiledFixture();
+    ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    auto formerPresenter =
+        vcl::SetDialogPresenter(std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    std::filesystem::current_path(help.folder.toStdString());
+    {
+        TForm1 form;
+        form.DoCreate();
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Handle()));
+        auto* list = static_cast<QListWidget*>(form.FileListBox1->Handle());
+        QList<QListWidgetItem*> found = list->findItems("help.chm", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.front()).center());
+        EXPECT_EQ(form.Caption(), "Kelmora ver.0.04   help.chm");
+        QWidget* pane = form.WebBrowser1->Handle();
+        // The start topic's stylesheet paints the page; its image is a block at the top left.
+        EXPECT_TRUE(ShowsColour(pane, kelmora::chm::test::kBackground, QPoint(300, 300), 20000));
+        EXPECT_TRUE(ShowsColour(pane, kelmora::chm::test::kBlock, QPoint(30, 30), 5000));
+        EXPECT_TRUE(dialogs->empty());
+    }
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    vcl::SetDialogPresenter(std::move(formerPresenter));
+}
