@@ -48,6 +48,8 @@ void PreparePlatform() {
         addChromiumFlag(flags, "--no-sandbox");
     if (!hasGpu())
         addChromiumFlag(flags, "--disable-gpu");
+    // Saved pages must not open network sessions that no request check sees.
+    addChromiumFlag(flags, "--disable-blink-features=WebTransport");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     kelmora::chm::RegisterScheme();
 }
