@@ -43,12 +43,14 @@ int TForm1::ScanFolder(const std::string& folder) {
     TEntryList list(InitialSlots);
     int count = 0;
     int growth = 0;
+    std::string entry;
     do {
         if (rec.Name == "." || rec.Name == "..")
             continue;
-        if (isPlainFolder(FileGetAttr(path + rec.Name)))
+        entry.assign(path).append(rec.Name);
+        if (isPlainFolder(FileGetAttr(entry)))
             continue;
-        if (!isWebPage(path + rec.Name))
+        if (!isWebPage(entry))
             continue;
         ++count;
         if (count >= SlotLimit) {
@@ -77,10 +79,19 @@ void TForm1::FillListBox() {
     if (EntryCount == 0)
         return;
     int widest = 0;
+    int separatorWidth = -1; // every separator line is the same text: it is measured once
     for (int s = 1; s <= EntryCount; ++s) {
         const std::string name = SlotOf(FList, s).Name;
         ListBox1->Items->Add(name);
-        widest = std::max(widest, ListBox1->Canvas->TextWidth(name));
+        int width;
+        if (name == SeparatorName) {
+            if (separatorWidth < 0)
+                separatorWidth = ListBox1->Canvas->TextWidth(name);
+            width = separatorWidth;
+        } else {
+            width = ListBox1->Canvas->TextWidth(name);
+        }
+        widest = std::max(widest, width);
     }
     ListBox1->Perform(LB_SETHORIZONTALEXTENT, widest, 0);
 }

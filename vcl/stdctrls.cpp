@@ -18,6 +18,15 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+// Plain ASCII comes back from the shown text unchanged; a list line keeps the bytes of any
+// other text beside it, so that names which are not UTF-8 survive.
+bool isAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
 void fire(const TNotifyEvent& event, TObject* sender) {
     if (event)
         Guarded([&] { event(sender); });
@@ -98,7 +107,8 @@ void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
 int TStrings::Add(const std::string& s) {
     QSignalBlocker quiet(list_);
     auto* item = new QListWidgetItem(text(s));
-    item->setData(Qt::UserRole, QByteArray(s.data(), qsizetype(s.size())));
+    if (!isAscii(s))
+        item->setData(Qt::UserRole, QByteArray(s.data(), qsizetype(s.size())));
     list_->addItem(item);
     return list_->count() - 1;
 }
@@ -114,7 +124,8 @@ std::string TStrings::Strings(int index) const {
     QListWidgetItem* item = list_->item(index);
     if (!item)
         throw Exception("List index out of bounds (" + IntToStr(index) + ")");
-    return item->data(Qt::UserRole).toByteArray().toStdString();
+    const QVariant bytes = item->data(Qt::UserRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : item->text().toStdString();
 }
 
 int TCanvas::TextWidth(const std::string& s) const {

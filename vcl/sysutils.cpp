@@ -3,9 +3,13 @@
 #include <QStorageInfo>
 #include <QString>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -13,11 +17,15 @@ namespace fs = std::filesystem;
 namespace vcl {
 
 struct FindState {
-    std::string folder;
+    std::string folder; // ends with the delimiter
     std::string pattern;
     int excluded = 0;
     int dotsLeft = 0;
-    fs::directory_iterator it;
+    DIR* dir = nullptr;
+    ~FindState() {
+        if (dir)
+            closedir(dir);
+    }
 };
 
 namespace {
@@ -44,8 +52,8 @@ bool matches(const char* p, const char* n) {
     return !*n;
 }
 
-bool nameMatches(const std::string& pattern, const std::string& name) {
-    return pattern == "*.*" || pattern == "*" || matches(pattern.c_str(), name.c_str());
+bool nameMatches(const std::string& pattern, const char* name) {
+    return pattern == "*.*" || pattern == "*" || matches(pattern.c_str(), name);
 }
 
 bool isVolumeRoot(const std::string& folder) {
@@ -58,24 +66,42 @@ bool isVolumeRoot(const std::string& folder) {
            fs::path(here.string() + "/").lexically_normal();
 }
 
-int attributesOf(const fs::path& path, const std::string& name) {
-    std::error_code ec;
-    fs::file_status link = fs::symlink_status(path, ec);
-    if (ec || link.type() == fs::file_type::not_found)
+bool isHiddenName(std::string_view name) {
+    return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+int attributesOf(const char* path, std::string_view name) {
+    struct stat link;
+    if (lstat(path, &link) != 0)
         return -1;
     int attr = 0;
-    fs::file_status target = link;
-    if (fs::is_symlink(link)) {
+    struct stat target = link;
+    if (S_ISLNK(link.st_mode)) {
         attr |= faSymLink;
-        target = fs::status(path, ec);
-        if (ec)
+        if (stat(path, &target) != 0)
             target = link;
     }
-    if (fs::is_directory(target))
+    if (S_ISDIR(target.st_mode))
         attr |= faDirectory;
-    if ((target.permissions() & fs::perms::owner_write) == fs::perms::none)
+    if ((target.st_mode & S_IWUSR) == 0)
         attr |= faReadOnly;
-    if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+    if (isHiddenName(name))
+        attr |= faHidden;
+    return attr;
+}
+
+// The attributes of a listed entry as the listing itself gives them, the way the classic
+// enumeration takes them from the directory: the folder bit from the entry's type and the
+// hidden bit from its name. Only an entry whose type the listing does not settle (a link,
+// whose target decides, or an unknown type) is looked up, so listing a folder costs no query
+// per entry; the read-only bit of the other entries is FileGetAttr's to tell.
+int listedAttributes(const FindState& s, const dirent& e, std::string_view name) {
+    if (e.d_type == DT_LNK || e.d_type == DT_UNKNOWN) {
+        int attr = attributesOf((s.folder + std::string(name)).c_str(), name);
+        return attr < 0 ? 0 : attr;
+    }
+    int attr = e.d_type == DT_DIR ? faDirectory : 0;
+    if (isHiddenName(name))
         attr |= faHidden;
     return attr;
 }
@@ -87,29 +113,24 @@ int advance(TSearchRec& F) {
         F.Name = s.dotsLeft == 2 ? "." : "..";
         F.Attr = faDirectory;
         --s.dotsLeft;
-        if (nameMatches(s.pattern, F.Name) && (F.Attr & s.excluded) == 0)
+        if (nameMatches(s.pattern, F.Name.c_str()) && (F.Attr & s.excluded) == 0)
             return 0;
     }
-    std::error_code ec;
-    for (; s.it != fs::directory_iterator(); s.it.increment(ec)) {
-        if (ec)
-            return ec.value() ? ec.value() : ENOENT;
-        std::string name = s.it->path().filename().string();
-        if (!nameMatches(s.pattern, name))
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(s.dir);
+        if (!e)
+            return errno ? errno : ENOENT;
+        const std::string_view name = e->d_name;
+        if (name == "." || name == ".." || !nameMatches(s.pattern, e->d_name))
             continue;
-        int attr = attributesOf(s.it->path(), name);
-        if (attr < 0)
-            attr = 0;
+        const int attr = listedAttributes(s, *e, name);
         if (attr & s.excluded)
             continue;
-        F.Name = name;
+        F.Name.assign(name);
         F.Attr = attr;
-        s.it.increment(ec);
-        if (ec)
-            s.it = fs::directory_iterator();
         return 0;
     }
-    return ENOENT;
 }
 
 } // namespace
@@ -118,13 +139,12 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
     F.State.reset();
     auto slash = Path.rfind(PathDelim);
     auto state = std::make_shared<FindState>();
-    state->folder = slash == std::string::npos ? std::string(".") : Path.substr(0, slash + 1);
+    state->folder = slash == std::string::npos ? std::string("./") : Path.substr(0, slash + 1);
     state->pattern = slash == std::string::npos ? Path : Path.substr(slash + 1);
     state->excluded = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-    std::error_code ec;
-    state->it = fs::directory_iterator(state->folder, ec);
-    if (ec)
-        return ec.value() ? ec.value() : ENOENT;
+    state->dir = opendir(state->folder.c_str());
+    if (!state->dir)
+        return errno ? errno : ENOENT;
     state->dotsLeft = isVolumeRoot(state->folder) ? 0 : 2;
     F.State = state;
     int code = advance(F);
@@ -142,7 +162,10 @@ int FindNext(TSearchRec& F) {
 void FindClose(TSearchRec& F) { F.State.reset(); }
 
 int FileGetAttr(const std::string& FileName) {
-    return attributesOf(fs::path(FileName), ExtractFileName(FileName));
+    const auto delim = FileName.rfind(PathDelim);
+    return attributesOf(FileName.c_str(), delim == std::string::npos
+                                              ? std::string_view(FileName)
+                                              : std::string_view(FileName).substr(delim + 1));
 }
 
 bool FileExists(const std::string& FileName) {

@@ -42,6 +42,8 @@ inline constexpr int faAnyFile = 0x3F;
 
 struct TSearchRec {
     std::string Name;
+    // The bits the listing itself gives (folder, hidden; for a link all of them); the
+    // read-only bit of other entries is FileGetAttr's to tell.
     int Attr = 0;
     std::shared_ptr<struct FindState> State;
 };

@@ -129,3 +129,16 @@ TEST(BrowserAddress, AHelpFileOpensItsStartPageThroughTheHelpScheme) {
     EXPECT_EQ(AddressToUrl(WideString(mixed)).scheme(), "file");
     EXPECT_NO_THROW(AddressToUrl(u"chm:/tmp/x.chm/a.htm"));
 }
+
+TEST(SysUtils, ALinkToAFolderIsHeldBackByAMaskWithoutTheFolderBit) {
+    testing_support::TTempFolder dir;
+    std::filesystem::create_directory_symlink(dir.MakeFolder("target"), dir.Path() + "/link");
+    dir.Touch("file.htm");
+    TSearchRec rec;
+    std::vector<std::string> names;
+    for (int code = FindFirst(dir.Path() + "/*.*", faHidden, rec); code == 0;
+         code = FindNext(rec))
+        names.push_back(rec.Name);
+    FindClose(rec);
+    EXPECT_EQ(names, std::vector<std::string>{"file.htm"});
+}

@@ -1,0 +1,216 @@
+// The memory of kelmora-grid with nine pages shown and the opener, for each of the browser
+// engine's process models, and whether the program stays responsive in it: while one pane
+// runs a script that never ends, the other eight panes are sent new pages, which they must
+// show within a few seconds.
+//
+// Without "--one" the benchmark runs itself once per process model, with the model's
+// switch in QTWEBENGINE_CHROMIUM_FLAGS, and prints the table.
+#include "bench_support.h"
+#include "live_grid.h"
+#include "pane_watch.h"
+#include "proc_memory.h"
+
+#include "application.h"
+#include "dialogs.h"
+#include "form1.h"
+#include "recorders.h"
+#include "sysutils.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ResponsiveMs = 5000;
+
+struct Model {
+    const char* name;
+    const char* flags;
+};
+
+constexpr Model Models[] = {
+    {"Qt's default (process per site instance)", ""},
+    {"--process-per-site", "--process-per-site"},
+    {"--renderer-process-limit=1", "--renderer-process-limit=1"},
+    {"--renderer-process-limit=2", "--renderer-process-limit=2"},
+    {"--renderer-process-limit=3", "--renderer-process-limit=3"},
+};
+
+std::vector<std::string> PagesOf(const std::string& folder) {
+    std::vector<std::string> pages;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".htm")
+            pages.push_back(entry.path().string());
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// One process model, in this process: prints one RESULT line.
+int MeasureOne(vcl::TApplication& app, const std::string& root) {
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    vcl::SetDialogPresenter(std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    app.CreateForm(Form1);
+    Form1->Show();
+    bench::Pause(500);
+
+    double start = bench::NowMs();
+    bench::EnterFolder(root + "/pages-1");
+    const double shown = bench::WaitUntilShown(
+        bench::PaneViews(), bench::Backgrounds(bench::PageAddresses(1)), start, 30000);
+    bench::Pause(3000);
+    const auto tree = bench::ProcessTree(getpid());
+    const auto counts = bench::KindCounts(tree);
+
+    // Pane 1 gets the endless script; panes 2 to 9 then get pages they have not shown.
+    Form1->ShowInPane(vcl::WideString(root + "/busy/endless.htm"), 1, 0);
+    bench::Pause(1500);
+    const std::vector<std::string> fresh = PagesOf(root + "/pages-2");
+    std::vector<QWidget*> views;
+    std::vector<QRgb> colours;
+    start = bench::NowMs();
+    for (int n = 2; n <= 9; ++n) {
+        Form1->ShowInPane(vcl::WideString(fresh[static_cast<size_t>(n)]), n, 0);
+        views.push_back(Form1->PaneBrowser(n)->Handle());
+        colours.push_back(bench::BackgroundOfPage(fresh[static_cast<size_t>(n)]));
+    }
+    const std::vector<double> times = bench::ShownTimes(views, colours, start, ResponsiveMs);
+    int responsive = 0;
+    double slowest = 0;
+    for (double t : times)
+        if (t >= 0) {
+            ++responsive;
+            slowest = std::max(slowest, t);
+        }
+
+    auto count = [&](const char* kind) {
+        auto it = counts.find(kind);
+        return it == counts.end() ? 0 : it->second;
+    };
+    long programKb = 0;
+    long rendererKb = 0;
+    for (const auto& p : tree) {
+        if (p.Kind == "program")
+            programKb += p.PssKb;
+        if (p.Kind == "renderer")
+            rendererKb += p.PssKb;
+    }
+    std::printf("RESULT shown_ms=%.0f processes=%zu renderers=%d pss_kb=%ld private_kb=%ld "
+                "program_kb=%ld renderers_kb=%ld responsive=%d slowest_ms=%.0f\n",
+                shown, tree.size(), count("renderer"), bench::TotalPssKb(tree),
+                bench::TotalPrivateKb(tree), programKb, rendererKb, responsive, slowest);
+    std::fflush(stdout);
+    // The pane with the endless script holds its renderer; end without waiting for it.
+    _exit(0);
+}
+
+std::string Field(const std::string& line, const std::string& key) {
+    const auto at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "?";
+    const auto from = at + key.size() + 2;
+    const auto end = line.find(' ', from);
+    return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+double Megabytes(const std::string& line, const std::string& key) {
+    return std::atof(Field(line, key).c_str()) / 1024;
+}
+
+// Runs this benchmark once for one model; returns its RESULT line, empty when it gave none.
+std::string RunModel(const char* self, const std::string& root, const QByteArray& ownFlags,
+                     const Model& m) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QByteArray flags = ownFlags;
+    if (*m.flags)
+        flags += (flags.isEmpty() ? "" : " ") + QByteArray(m.flags);
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", QString::fromLatin1(flags));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self),
+                {QString::fromStdString(root), QStringLiteral("--one")});
+    if (!child.waitForFinished(120000))
+        child.kill();
+    std::string result;
+    for (const QString& line :
+         QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith("RESULT"))
+            result = line.toStdString();
+    return result;
+}
+
+struct Figures {
+    std::string last;
+    std::vector<double> pss, priv, program, renderers;
+    int responsiveMin = 8;
+    int responsiveMax = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    bool one = false;
+    for (int i = 1; i < argc; ++i)
+        one = one || std::string(argv[i]) == "--one";
+    const QByteArray ownFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    vcl::TApplication app(argc, argv);
+    const std::string root = bench::FixturesFolder(argc, argv);
+    if (one)
+        return MeasureOne(app, root);
+
+    const int repeat = bench::IntOption(argc, argv, "repeat", 5);
+    constexpr size_t ModelCount = std::size(Models);
+    std::vector<Figures> figures(ModelCount);
+    // The models take turns, so that what else the machine runs weighs on all of them alike
+    // (the proportional set size also shares a library's pages with other programs that map
+    // it).
+    for (int i = 0; i < repeat; ++i)
+        for (size_t k = 0; k < ModelCount; ++k) {
+            const std::string result = RunModel(argv[0], root, ownFlags, Models[k]);
+            if (result.empty()) {
+                std::fprintf(stderr, "%s: run %d gave no result\n", Models[k].name, i + 1);
+                continue;
+            }
+            Figures& f = figures[k];
+            f.last = result;
+            f.pss.push_back(Megabytes(result, "pss_kb"));
+            f.priv.push_back(Megabytes(result, "private_kb"));
+            f.program.push_back(Megabytes(result, "program_kb"));
+            f.renderers.push_back(Megabytes(result, "renderers_kb"));
+            const int responsive = std::atoi(Field(result, "responsive").c_str());
+            f.responsiveMin = std::min(f.responsiveMin, responsive);
+            f.responsiveMax = std::max(f.responsiveMax, responsive);
+        }
+
+    std::printf("memory with nine pages shown and the opener: the program and all its engine "
+                "processes, median of %d runs; responsive panes: how many of the eight other "
+                "panes showed a new page within %d ms while pane 1 ran an endless script "
+                "(fewest to most over the runs)\n\n",
+                repeat, ResponsiveMs);
+    std::printf("| process model | processes | renderers | PSS (MB) | of it: program | of it: "
+                "renderers | private (MB) | responsive panes |\n"
+                "|---|---|---|---|---|---|---|---|\n");
+    for (size_t k = 0; k < ModelCount; ++k) {
+        const Figures& f = figures[k];
+        std::printf("| %s | %s | %s | %.0f | %.0f | %.0f | %.0f | %d-%d of 8 |\n", Models[k].name,
+                    Field(f.last, "processes").c_str(), Field(f.last, "renderers").c_str(),
+                    bench::Median(f.pss), bench::Median(f.program), bench::Median(f.renderers),
+                    bench::Median(f.priv), f.responsiveMin, f.responsiveMax);
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "bench_support.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bench {
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string FixturesFolder(int argc, char** argv) {
+    std::string folder = KELMORA_BENCH_FIXTURES;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-') {
+            folder = argv[i];
+            break;
+        }
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::absolute(folder, ec);
+    if (!std::filesystem::is_directory(root / "pages-1", ec)) {
+        std::fprintf(stderr,
+                     "%s holds no fixtures; write them first with the target bench_fixtures,\n"
+                     "or with: python3 bench/make_fixtures.py %s\n",
+                     root.c_str(), root.c_str());
+        std::exit(2);
+    }
+    return root.string();
+}
+
+int IntOption(int argc, char** argv, const std::string& name, int fallback) {
+    const std::string prefix = "--" + name + "=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(prefix, 0) == 0)
+            return std::atoi(arg.c_str() + prefix.size());
+    }
+    return fallback;
+}
+
+void PrintRow(const std::string& what, const std::vector<double>& figure,
+              const std::vector<double>& floor, double bar) {
+    const double f = Median(figure);
+    const double base = Median(floor);
+    const double ratio = base > 0 ? f / base : 0;
+    std::vector<double> paired;
+    for (size_t i = 0; i < figure.size() && i < floor.size(); ++i)
+        if (floor[i] > 0)
+            paired.push_back(figure[i] / floor[i]);
+    std::printf("%-44s %9.2f ms   floor %9.2f ms   ratio %5.2f (paired %5.2f)", what.c_str(), f,
+                base, ratio, Median(paired));
+    if (bar > 0)
+        std::printf("   bar %.2f %s", bar, ratio <= bar ? "met" : "MISSED");
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void PrintPart(const std::string& what, const std::vector<double>& part,
+               const std::vector<double>& whole) {
+    const double p = Median(part);
+    const double w = Median(whole);
+    std::printf("%-44s %9.2f ms   (%4.1f%% of the handler)\n", what.c_str(), p,
+                w > 0 ? 100 * p / w : 0);
+    std::fflush(stdout);
+}
+
+} // namespace bench

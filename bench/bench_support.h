@@ -1,0 +1,40 @@
+// What the benchmarks share: a clock, medians of repeated runs, the fixtures' folder and the
+// printing of a figure beside its floor.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Milliseconds since an arbitrary start, from a monotonic clock.
+double NowMs();
+
+// Runs a job once and returns how long it took, in milliseconds.
+template <class Job> double TimeMs(Job&& job) {
+    const double start = NowMs();
+    job();
+    return NowMs() - start;
+}
+
+double Median(std::vector<double> values);
+
+// The fixtures' folder: the first argument that is not an option, else the one the target
+// bench_fixtures writes; ends the program with a hint when it does not hold the fixtures.
+std::string FixturesFolder(int argc, char** argv);
+
+// The value of "--name=value" among the arguments, or the fallback.
+int IntOption(int argc, char** argv, const std::string& name, int fallback);
+
+// One line of a result table: the figure's median, its floor's median and their ratio, with
+// the bar it has to meet (0: none). The figure's and the floor's runs are taken in pairs, one
+// right after the other; the median of the pairs' ratios is printed beside it.
+void PrintRow(const std::string& what, const std::vector<double>& figure,
+              const std::vector<double>& floor, double bar);
+
+// One line of a figure that has no floor of its own, with its share of a whole.
+void PrintPart(const std::string& what, const std::vector<double>& part,
+               const std::vector<double>& whole);
+
+} // namespace bench

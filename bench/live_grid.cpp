@@ -1,0 +1,71 @@
+#include "live_grid.h"
+
+#include "pane_watch.h"
+
+#include "form1.h"
+
+#include <QUrl>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace bench {
+
+std::vector<QWidget*> PaneViews() {
+    std::vector<QWidget*> views;
+    for (int n = 1; n <= 9; ++n)
+        views.push_back(Form1->PaneBrowser(n)->Handle());
+    return views;
+}
+
+std::vector<std::string> PageAddresses(int slot) {
+    const int first = 10 * PageOfSlot(slot) - 9;
+    std::vector<std::string> addresses;
+    for (int s = first; s < first + 9; ++s)
+        addresses.push_back(AddressOf(SlotOf(Form1->FList, s)));
+    return addresses;
+}
+
+std::vector<QRgb> Backgrounds(const std::vector<std::string>& addresses) {
+    std::vector<QRgb> colours;
+    for (const std::string& a : addresses)
+        colours.push_back(BackgroundOfPage(a));
+    return colours;
+}
+
+void EnterFolder(const std::string& folder) {
+    Form1->DirectoryListBox1->SetDirectory(folder);
+}
+
+void ChooseLine(int line) {
+    Form1->ListBox1->SetItemIndex(line);
+    Form1->ListBox1Click(Form1->ListBox1);
+}
+
+TBareViews::TBareViews() : window_(std::make_unique<QWidget>()) {
+    int width = 0;
+    int height = 0;
+    for (int n = 0; n < 9; ++n) {
+        const QSize size = Form1->PaneBrowser(n + 1)->Handle()->size();
+        auto* view = new QWebEngineView(window_.get());
+        view->setGeometry((n % 3) * (size.width() + 8), (n / 3) * (size.height() + 8), size.width(),
+                          size.height());
+        width = std::max(width, view->geometry().right() + 1);
+        height = std::max(height, view->geometry().bottom() + 1);
+        views_.push_back(view);
+    }
+    window_->resize(width, height);
+    window_->show();
+}
+
+TBareViews::~TBareViews() = default;
+
+void TBareViews::Load(const std::vector<std::string>& files) {
+    for (size_t i = 0; i < views_.size() && i < files.size(); ++i)
+        views_[i]->load(QUrl::fromLocalFile(QString::fromStdString(files[i])));
+}
+
+std::vector<QWidget*> TBareViews::Views() const {
+    return {views_.begin(), views_.end()};
+}
+
+} // namespace bench

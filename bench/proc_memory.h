@@ -1,0 +1,28 @@
+// The memory of a program and of every process it started (the browser engine's zygote,
+// renderers, GPU and utility processes), read from /proc.
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bench {
+
+struct TProcessMemory {
+    pid_t Pid = 0;
+    std::string Kind;   // "program", or the engine process's --type ("renderer", "zygote", ...)
+    long PssKb = 0;     // proportional: shared pages split among the processes that map them
+    long PrivateKb = 0; // unique: pages that no other process maps
+};
+
+// The process and all its descendants, the process first.
+std::vector<TProcessMemory> ProcessTree(pid_t root);
+
+long TotalPssKb(const std::vector<TProcessMemory>& tree);
+long TotalPrivateKb(const std::vector<TProcessMemory>& tree);
+
+// How many processes of each kind.
+std::map<std::string, int> KindCounts(const std::vector<TProcessMemory>& tree);
+
+} // namespace bench
