@@ -132,39 +132,37 @@ TWindowState TForm::WindowState() const {
 
 void TForm::SetWindowState(TWindowState state) {
     pendingState_ = state;
-    if (!Handle()->isVisible())
-        return;
-    switch (state) {
-    case wsMaximized:
-        Handle()->showMaximized();
-        break;
-    case wsMinimized:
-        Handle()->showMinimized();
-        break;
-    case wsNormal: {
-        // Not every platform puts back the place and size a window had before it was first
-        // shown maximised (the offscreen one restores its creation size); Qt kept them.
-        const QRect normal = Handle()->normalGeometry();
-        Handle()->showNormal();
-        if (normal.isValid())
-            Handle()->setGeometry(normal);
-        break;
-    }
-    }
+    if (Handle()->isVisible())
+        ApplyWindowState();
 }
 
 void TForm::Show() {
     shownOnce_ = true;
+    ApplyWindowState();
+}
+
+void TForm::ApplyWindowState() {
+    QWidget* w = Handle();
     switch (pendingState_) {
     case wsMaximized:
-        Handle()->showMaximized();
+        w->showMaximized();
         break;
     case wsMinimized:
-        Handle()->showMinimized();
+        w->showMinimized();
         break;
-    case wsNormal:
-        Handle()->show();
+    case wsNormal: {
+        if (!w->isVisible()) {
+            w->show();
+            break;
+        }
+        // Not every platform puts back the place and size a window had before it was first
+        // shown maximised (the offscreen one restores its creation size); Qt kept them.
+        const QRect normal = w->normalGeometry();
+        w->showNormal();
+        if (normal.isValid())
+            w->setGeometry(normal);
         break;
+    }
     }
 }
 

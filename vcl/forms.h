@@ -58,6 +58,7 @@ public:
     void Resized();
 
 private:
+    void ApplyWindowState();
     std::vector<std::unique_ptr<TControl>> components_;
     bool keyPreview_ = false;
     TWindowState pendingState_ = wsNormal;

@@ -79,12 +79,7 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const auto& d : *Rec.Dialogs)
-            texts.push_back(d.Text);
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return Rec.DialogTexts(); }
 
     testing_support::TTempFolder Dir;
     testing_support::TRecorders Rec;

@@ -3,6 +3,7 @@
 #include "single_fixture.h"
 
 #include "guard.h"
+#include "stand_in_volumes.h"
 #include "volumes.h"
 
 #include <QScreen>
@@ -152,19 +153,6 @@ TEST_F(SingleTest, EndHaltsAtOnceFromAnyState) {
     EXPECT_TRUE(Form->Handle()->isVisible());
 }
 
-// Two folders that stand for two volumes, so that the drive box has a choice.
-class TwoVolumes : public vcl::TVolumeSource {
-public:
-    TwoVolumes(std::string a, std::string b) : a_(std::move(a)), b_(std::move(b)) {}
-    std::vector<vcl::TVolume> List() const override { return {{a_, "A"}, {b_, "B"}}; }
-    std::string VolumeOf(const std::string& path) const override {
-        return path.rfind(b_, 0) == 0 ? b_ : a_;
-    }
-
-private:
-    std::string a_, b_;
-};
-
 class DriveTest : public SingleTest {
 protected:
     void SetUp() override {
@@ -172,18 +160,18 @@ protected:
         VolB = Dir.MakeFolder("volB");
         Dir.Touch("volA/sub/a.htm");
         Dir.Touch("volB/b.htm");
-        former_ = vcl::SetVolumeSource(std::make_unique<TwoVolumes>(VolA, VolB));
+        volumes_ = std::make_unique<testing_support::TVolumesScope>(VolA, VolB);
         SingleTest::SetUp();
         Enter(VolA + "/sub");
     }
     void TearDown() override {
         SingleTest::TearDown();
-        vcl::SetVolumeSource(std::move(former_));
+        volumes_.reset();
     }
     std::string VolA, VolB;
 
 private:
-    std::unique_ptr<vcl::TVolumeSource> former_;
+    std::unique_ptr<testing_support::TVolumesScope> volumes_;
 };
 
 TEST_F(DriveTest, AnotherDriveMovesTheTreeAndReloadsTheFileList) {

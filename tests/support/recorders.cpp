@@ -15,6 +15,13 @@ TRecorders::~TRecorders() {
     vcl::Application->SetHalter(std::move(formerHalter_));
 }
 
+std::vector<std::string> TRecorders::DialogTexts() const {
+    std::vector<std::string> texts;
+    for (const TShownDialog& d : *Dialogs)
+        texts.push_back(d.Text);
+    return texts;
+}
+
 std::vector<TRequest> TRecorders::RequestsTo(vcl::TWebBrowser* browser) const {
     std::vector<TRequest> out;
     for (const TRequest& r : *Requests)

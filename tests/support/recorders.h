@@ -89,6 +89,8 @@ public:
     std::shared_ptr<std::vector<TRequest>> Requests = std::make_shared<std::vector<TRequest>>();
     std::shared_ptr<std::vector<int>> Halts = std::make_shared<std::vector<int>>();
 
+    // The texts of the boxes shown, in order.
+    std::vector<std::string> DialogTexts() const;
     // The requests that one control's engine received.
     std::vector<TRequest> RequestsTo(vcl::TWebBrowser* browser) const;
 
