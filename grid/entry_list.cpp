@@ -6,6 +6,10 @@ FListType SlotOf(const TEntryList& FList, int s) {
     return FList[static_cast<size_t>(s)];
 }
 
-std::string AddressOf(const FListType& e) { return e.Folder + e.Name; }
+std::string AddressOf(const FListType& e) {
+    return e.Folder + e.Name;
+}
 
-FListType Separator(int slot) { return {SeparatorName, "", slot}; }
+FListType Separator(int slot) {
+    return {SeparatorName, "", slot};
+}

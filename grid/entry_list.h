@@ -26,5 +26,9 @@ FListType Separator(int slot);
 
 // A separator stands at every slot that is a multiple of 10; slot s of an entry lies on page
 // s div 10 + 1.
-inline bool IsSeparatorSlot(int s) { return s % 10 == 0; }
-inline int PageOfSlot(int s) { return s / 10 + 1; }
+inline bool IsSeparatorSlot(int s) {
+    return s % 10 == 0;
+}
+inline int PageOfSlot(int s) {
+    return s / 10 + 1;
+}

@@ -37,7 +37,9 @@ void TForm1::DirectoryListBox1Change(TObject*) {
         ShowPage(1);
 }
 
-void TForm1::Button1Click(TObject*) { Application->Halt(0); }
+void TForm1::Button1Click(TObject*) {
+    Application->Halt(0);
+}
 
 void TForm1::FormResize(TObject*) {
     CurWidth = Width();

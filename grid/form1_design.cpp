@@ -16,9 +16,15 @@ struct PaneDesign {
 
 constexpr PaneDesign Panes[10] = {
     {},
-    {248, 16, 225, 217, 177},  {488, 16, 225, 217, 177},  {728, 16, 225, 217, 177},
-    {248, 248, 225, 209, 169}, {488, 248, 225, 209, 169}, {728, 248, 225, 209, 169},
-    {248, 472, 225, 209, 169}, {488, 472, 225, 209, 169}, {728, 472, 225, 209, 169},
+    {248, 16, 225, 217, 177},
+    {488, 16, 225, 217, 177},
+    {728, 16, 225, 217, 177},
+    {248, 248, 225, 209, 169},
+    {488, 248, 225, 209, 169},
+    {728, 248, 225, 209, 169},
+    {248, 472, 225, 209, 169},
+    {488, 472, 225, 209, 169},
+    {728, 472, 225, 209, 169},
 };
 
 } // namespace
@@ -57,9 +63,15 @@ TForm1::TForm1() {
 
     void (TForm1::*const clicks[10])(TObject*) = {
         nullptr,
-        &TForm1::GroupBox1Click, &TForm1::GroupBox2Click, &TForm1::GroupBox3Click,
-        &TForm1::GroupBox4Click, &TForm1::GroupBox5Click, &TForm1::GroupBox6Click,
-        &TForm1::GroupBox7Click, &TForm1::GroupBox8Click, &TForm1::GroupBox9Click,
+        &TForm1::GroupBox1Click,
+        &TForm1::GroupBox2Click,
+        &TForm1::GroupBox3Click,
+        &TForm1::GroupBox4Click,
+        &TForm1::GroupBox5Click,
+        &TForm1::GroupBox6Click,
+        &TForm1::GroupBox7Click,
+        &TForm1::GroupBox8Click,
+        &TForm1::GroupBox9Click,
     };
     for (int n = 1; n <= 9; ++n) {
         const PaneDesign& d = Panes[n];

@@ -44,15 +44,33 @@ void TForm1::OpenEntry(int slot) {
     ShowInPane(WideString(AddressOf(SlotOf(FList, slot))), 10, navOpenInNewWindow);
 }
 
-void TForm1::GroupBox1Click(TObject*) { OpenEntry(StrToIntDef(GroupBox1->Caption(), 0)); }
-void TForm1::GroupBox2Click(TObject*) { OpenEntry(StrToIntDef(GroupBox2->Caption(), 0)); }
-void TForm1::GroupBox3Click(TObject*) { OpenEntry(StrToIntDef(GroupBox3->Caption(), 0)); }
-void TForm1::GroupBox4Click(TObject*) { OpenEntry(StrToIntDef(GroupBox4->Caption(), 0)); }
-void TForm1::GroupBox5Click(TObject*) { OpenEntry(StrToIntDef(GroupBox5->Caption(), 0)); }
-void TForm1::GroupBox6Click(TObject*) { OpenEntry(StrToIntDef(GroupBox6->Caption(), 0)); }
-void TForm1::GroupBox7Click(TObject*) { OpenEntry(StrToIntDef(GroupBox7->Caption(), 0)); }
-void TForm1::GroupBox8Click(TObject*) { OpenEntry(StrToIntDef(GroupBox8->Caption(), 0)); }
-void TForm1::GroupBox9Click(TObject*) { OpenEntry(StrToIntDef(GroupBox9->Caption(), 0)); }
+void TForm1::GroupBox1Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox1->Caption(), 0));
+}
+void TForm1::GroupBox2Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox2->Caption(), 0));
+}
+void TForm1::GroupBox3Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox3->Caption(), 0));
+}
+void TForm1::GroupBox4Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox4->Caption(), 0));
+}
+void TForm1::GroupBox5Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox5->Caption(), 0));
+}
+void TForm1::GroupBox6Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox6->Caption(), 0));
+}
+void TForm1::GroupBox7Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox7->Caption(), 0));
+}
+void TForm1::GroupBox8Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox8->Caption(), 0));
+}
+void TForm1::GroupBox9Click(TObject*) {
+    OpenEntry(StrToIntDef(GroupBox9->Caption(), 0));
+}
 
 void TForm1::FormKeyDown(TObject*, WORD& Key, TShiftState) {
     if (Key == VK_RETURN)

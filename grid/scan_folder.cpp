@@ -20,7 +20,9 @@ constexpr int SlotLimit = 5000;
 
 // Folders whose attributes hold nothing above the system bit are skipped; a folder with any
 // higher bit (a link to a folder, say) is judged by its extension like a file.
-bool isPlainFolder(int attr) { return attr >= faDirectory && attr <= faDirectory + 7; }
+bool isPlainFolder(int attr) {
+    return attr >= faDirectory && attr <= faDirectory + 7;
+}
 
 bool isWebPage(const std::string& path) {
     const std::string ext = ExtractFileExt(path);

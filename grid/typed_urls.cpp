@@ -44,7 +44,7 @@ void TForm1::Button2Click(TObject*) {
             ++EntryCount;
         }
         FList[static_cast<size_t>(EntryCount)] = {TypedUrlList[static_cast<size_t>(k)], "",
-                                                   EntryCount};
+                                                  EntryCount};
     }
     FillListBox();
     if (n != 0)

@@ -11,7 +11,9 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
-void TQtHalter::Halt(int exitCode) { QCoreApplication::exit(exitCode); }
+void TQtHalter::Halt(int exitCode) {
+    QCoreApplication::exit(exitCode);
+}
 
 TApplication::TApplication(int& argc, char** argv) : halter_(std::make_unique<TQtHalter>()) {
     PreparePlatform();
@@ -41,13 +43,17 @@ int TApplication::Run() {
     return QApplication::exec();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
 void TApplication::ShowException(const std::exception& e) {
     DialogPresenter().Show(mtError, Title(), e.what());
 }
 
-void TApplication::Halt(int exitCode) { halter_->Halt(exitCode); }
+void TApplication::Halt(int exitCode) {
+    halter_->Halt(exitCode);
+}
 
 std::string TApplication::Title() const {
     return QCoreApplication::applicationName().toStdString();

@@ -27,10 +27,18 @@ void TControl::SetParent(TControl* parent) {
         widget_->show();
 }
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return width_; }
-int TControl::Height() const { return height_; }
+int TControl::Left() const {
+    return widget_->x();
+}
+int TControl::Top() const {
+    return widget_->y();
+}
+int TControl::Width() const {
+    return width_;
+}
+int TControl::Height() const {
+    return height_;
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = width;
@@ -42,9 +50,17 @@ void TControl::SetDesignBounds(int left, int top, int width, int height) {
     SetBounds(ScaleDesign(left), ScaleDesign(top), ScaleDesign(width), ScaleDesign(height));
 }
 
-bool TControl::Visible() const { return !widget_->isHidden(); }
-void TControl::SetVisible(bool v) { widget_->setVisible(v); }
-void TControl::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
-bool TControl::Focused() const { return widget_->hasFocus(); }
+bool TControl::Visible() const {
+    return !widget_->isHidden();
+}
+void TControl::SetVisible(bool v) {
+    widget_->setVisible(v);
+}
+void TControl::SetFocus() {
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+bool TControl::Focused() const {
+    return widget_->hasFocus();
+}
 
 } // namespace vcl

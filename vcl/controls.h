@@ -32,8 +32,7 @@ inline constexpr WORD VK_RETURN = 13;
 template <class C> TNotifyEvent Method(C* form, void (C::*handler)(TObject*)) {
     return [form, handler](TObject* Sender) { (form->*handler)(Sender); };
 }
-template <class C>
-TKeyEvent Method(C* form, void (C::*handler)(TObject*, WORD&, TShiftState)) {
+template <class C> TKeyEvent Method(C* form, void (C::*handler)(TObject*, WORD&, TShiftState)) {
     return [form, handler](TObject* Sender, WORD& Key, TShiftState Shift) {
         (form->*handler)(Sender, Key, Shift);
     };

@@ -35,7 +35,6 @@ std::unique_ptr<TDialogPresenter> SetDialogPresenter(std::unique_ptr<TDialogPres
 // The caption of a box of the given kind: "エラー" for errors, "情報" for information.
 std::string DialogCaption(TMsgDlgType kind);
 
-int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-               int HelpCtx);
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 
 } // namespace vcl

@@ -22,7 +22,9 @@ namespace vcl {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString text(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 void fire(const TNotifyEvent& event, TObject* sender) {
     if (event)
@@ -139,9 +141,7 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     tree_->setUniformRowHeights(true);
     static_cast<FolderTree*>(tree_)->onOpen = [this] { Guarded([&] { OpenHighlighted(); }); };
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem* item) {
-        Guarded([&] {
-            SetDirectory(item->data(0, PathRole).toByteArray().toStdString());
-        });
+        Guarded([&] { SetDirectory(item->data(0, PathRole).toByteArray().toStdString()); });
     });
     std::error_code ec;
     directory_ = normalFolder(fs::current_path(ec).string());
@@ -163,7 +163,9 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
     fire(OnChange, this);
 }
 
-std::string TDirectoryListBox::Drive() const { return Volumes().VolumeOf(directory_); }
+std::string TDirectoryListBox::Drive() const {
+    return Volumes().VolumeOf(directory_);
+}
 
 void TDirectoryListBox::SetDrive(const std::string& root) {
     if (root == Drive())

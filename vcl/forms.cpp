@@ -66,7 +66,9 @@ private:
     TControl* control_;
 };
 
-bool isEnter(int qtKey) { return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter; }
+bool isEnter(int qtKey) {
+    return qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter;
+}
 
 } // namespace
 
@@ -88,14 +90,20 @@ void TForm::DoCreate() {
         OnCreate(this);
 }
 
-std::string TForm::Caption() const { return Handle()->windowTitle().toStdString(); }
+std::string TForm::Caption() const {
+    return Handle()->windowTitle().toStdString();
+}
 
 void TForm::SetCaption(const std::string& caption) {
     Handle()->setWindowTitle(QString::fromStdString(caption));
 }
 
-int TForm::Width() const { return Handle()->frameGeometry().width(); }
-int TForm::Height() const { return Handle()->frameGeometry().height(); }
+int TForm::Width() const {
+    return Handle()->frameGeometry().width();
+}
+int TForm::Height() const {
+    return Handle()->frameGeometry().height();
+}
 
 void TForm::SetBounds(int left, int top, int width, int height) {
     QWidget* w = Handle();
@@ -110,8 +118,12 @@ void TForm::SetDesignClientSize(int width, int height) {
     Handle()->resize(ScaleDesign(width), ScaleDesign(height));
 }
 
-int TForm::ClientWidth() const { return Handle()->width(); }
-int TForm::ClientHeight() const { return Handle()->height(); }
+int TForm::ClientWidth() const {
+    return Handle()->width();
+}
+int TForm::ClientHeight() const {
+    return Handle()->height();
+}
 
 void TForm::SetDesignFont(const std::string& family, int pixelHeight) {
     QFont font(QString::fromStdString(family));
@@ -166,7 +178,9 @@ void TForm::ApplyWindowState() {
     }
 }
 
-void TForm::Close() { Handle()->close(); }
+void TForm::Close() {
+    Handle()->close();
+}
 
 void TForm::InsertComponent(TControl* control) {
     components_.emplace_back(control);

@@ -39,8 +39,7 @@ public:
     using Values = std::map<std::tuple<HKEY, std::string, std::string, std::string>, TRegValue>;
     MemoryKey(std::shared_ptr<Values> values, std::shared_ptr<int> reads, HKEY root,
               std::string key)
-        : values_(std::move(values)), reads_(std::move(reads)), root_(root),
-          key_(std::move(key)) {}
+        : values_(std::move(values)), reads_(std::move(reads)), root_(root), key_(std::move(key)) {}
     std::optional<TRegValue> Value(const std::string& section,
                                    const std::string& name) const override {
         ++*reads_;
@@ -104,8 +103,7 @@ std::unique_ptr<TRegKeyView> TBrowserHistoryRegistry::OpenKey(HKEY root,
 
 const TRegistryStore& RegistryStore() {
     if (!currentStore())
-        currentStore() =
-            std::make_unique<TBrowserHistoryRegistry>(QDir::homePath().toStdString());
+        currentStore() = std::make_unique<TBrowserHistoryRegistry>(QDir::homePath().toStdString());
     return *currentStore();
 }
 

@@ -45,8 +45,8 @@ public:
 // Values set by hand, for tests. Key, section and value names compare without case.
 class TMemoryRegistry : public TRegistryStore {
 public:
-    void Set(HKEY root, const std::string& key, const std::string& section,
-             const std::string& name, TRegValue value);
+    void Set(HKEY root, const std::string& key, const std::string& section, const std::string& name,
+             TRegValue value);
     std::unique_ptr<TRegKeyView> OpenKey(HKEY root, const std::string& key) const override;
     // How many values were read through keys opened on this store.
     int Reads() const { return *reads_; }

@@ -16,7 +16,9 @@ namespace vcl {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString text(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // Plain ASCII comes back from the shown text unchanged; a list line keeps the bytes of any
 // other text beside it, so that names which are not UTF-8 survive.
@@ -90,19 +92,33 @@ TButton::TButton(TForm* Owner) : TControl(Owner, new QPushButton), button_(nullp
     QObject::connect(button_, &QPushButton::clicked, button_, [this] { fire(OnClick, this); });
 }
 
-std::string TButton::Caption() const { return button_->text().toStdString(); }
-void TButton::SetCaption(const std::string& caption) { button_->setText(text(caption)); }
-void TButton::Click() { button_->click(); }
+std::string TButton::Caption() const {
+    return button_->text().toStdString();
+}
+void TButton::SetCaption(const std::string& caption) {
+    button_->setText(text(caption));
+}
+void TButton::Click() {
+    button_->click();
+}
 
 TCheckBox::TCheckBox(TForm* Owner) : TControl(Owner, new QCheckBox), box_(nullptr) {
     box_ = static_cast<QCheckBox*>(Handle());
     QObject::connect(box_, &QCheckBox::toggled, box_, [this] { fire(OnClick, this); });
 }
 
-std::string TCheckBox::Caption() const { return box_->text().toStdString(); }
-void TCheckBox::SetCaption(const std::string& caption) { box_->setText(text(caption)); }
-bool TCheckBox::Checked() const { return box_->isChecked(); }
-void TCheckBox::SetChecked(bool checked) { box_->setChecked(checked); }
+std::string TCheckBox::Caption() const {
+    return box_->text().toStdString();
+}
+void TCheckBox::SetCaption(const std::string& caption) {
+    box_->setText(text(caption));
+}
+bool TCheckBox::Checked() const {
+    return box_->isChecked();
+}
+void TCheckBox::SetChecked(bool checked) {
+    box_->setChecked(checked);
+}
 
 int TStrings::Add(const std::string& s) {
     QSignalBlocker quiet(list_);
@@ -118,7 +134,9 @@ void TStrings::Clear() {
     list_->clear();
 }
 
-int TStrings::Count() const { return list_->count(); }
+int TStrings::Count() const {
+    return list_->count();
+}
 
 std::string TStrings::Strings(int index) const {
     QListWidgetItem* item = list_->item(index);
@@ -147,7 +165,9 @@ TListBox::~TListBox() {
     delete Canvas;
 }
 
-int TListBox::ItemIndex() const { return list_->currentRow(); }
+int TListBox::ItemIndex() const {
+    return list_->currentRow();
+}
 
 void TListBox::SetItemIndex(int index) {
     QSignalBlocker quiet(list_);
@@ -168,7 +188,9 @@ long TListBox::Perform(unsigned msg, long wParam, long) {
     return 0;
 }
 
-int TListBox::HorizontalExtent() const { return static_cast<ExtentList*>(list_)->extent; }
+int TListBox::HorizontalExtent() const {
+    return static_cast<ExtentList*>(list_)->extent;
+}
 
 TGroupBox::TGroupBox(TForm* Owner) : TControl(Owner, new ClickableGroupBox(this)) {}
 

@@ -30,7 +30,9 @@ struct FindState {
 
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Wildcard match with '*' and '?', ASCII letters without regard to case; "*.*" matches
 // every name, dotted or not, as the classic pattern does.
@@ -159,7 +161,9 @@ int FindNext(TSearchRec& F) {
     return advance(F);
 }
 
-void FindClose(TSearchRec& F) { F.State.reset(); }
+void FindClose(TSearchRec& F) {
+    F.State.reset();
+}
 
 int FileGetAttr(const std::string& FileName) {
     const auto delim = FileName.rfind(PathDelim);
@@ -284,7 +288,9 @@ std::string NarrowString(const std::u16string& s) {
     return out;
 }
 
-std::string IntToStr(int Value) { return std::to_string(Value); }
+std::string IntToStr(int Value) {
+    return std::to_string(Value);
+}
 
 int StrToInt(const std::string& S) {
     const char* first = S.data();

@@ -12,10 +12,11 @@ namespace {
 
 bool isPseudo(const QStorageInfo& v) {
     static const std::set<QByteArray> pseudoTypes = {
-        "proc",     "sysfs",  "devtmpfs", "devpts",  "cgroup",    "cgroup2",  "securityfs",
-        "pstore",   "bpf",    "tracefs",  "debugfs", "mqueue",    "hugetlbfs", "configfs",
-        "fusectl",  "autofs", "binfmt_misc", "efivarfs", "squashfs", "nsfs",   "rpc_pipefs",
-        "selinuxfs", "ramfs", "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",       "sysfs",    "devtmpfs",   "devpts",    "cgroup",      "cgroup2",
+        "securityfs", "pstore",   "bpf",        "tracefs",   "debugfs",     "mqueue",
+        "hugetlbfs",  "configfs", "fusectl",    "autofs",    "binfmt_misc", "efivarfs",
+        "squashfs",   "nsfs",     "rpc_pipefs", "selinuxfs", "ramfs",       "fuse.gvfsd-fuse",
+        "fuse.portal"};
     if (pseudoTypes.count(v.fileSystemType()))
         return true;
     const QString root = v.rootPath();
@@ -65,7 +66,9 @@ std::unique_ptr<TVolumeSource>& currentSource() {
 }
 } // namespace
 
-const TVolumeSource& Volumes() { return *currentSource(); }
+const TVolumeSource& Volumes() {
+    return *currentSource();
+}
 
 std::unique_ptr<TVolumeSource> SetVolumeSource(std::unique_ptr<TVolumeSource> source) {
     if (!source)

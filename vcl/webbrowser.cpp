@@ -58,9 +58,8 @@ QUrl AddressToUrl(const std::u16string& address) {
     if (!url.isValid())
         throw EOleException("The address was refused: " + bytes + " is not a valid address.");
     if (!NavigableSchemes().count(url.scheme().toLower().toStdString()))
-        throw EOleException("The address was refused: the scheme \"" +
-                            url.scheme().toStdString() + ":\" is not opened here (" + bytes +
-                            ").");
+        throw EOleException("The address was refused: the scheme \"" + url.scheme().toStdString() +
+                            ":\" is not opened here (" + bytes + ").");
     return url;
 }
 
@@ -68,14 +67,13 @@ TWebBrowser::TWebBrowser(TForm* Owner) : TWebBrowser(Owner, WebEngineFactory().C
 
 TWebBrowser::TWebBrowser(TForm* Owner, std::unique_ptr<TWebEngine> engine)
     : TControl(Owner, engine->Window()), engine_(std::move(engine)) {
-    Handle()->setProperty(EngineProperty,
-                          QVariant::fromValue(static_cast<void*>(engine_.get())));
+    Handle()->setProperty(EngineProperty, QVariant::fromValue(static_cast<void*>(engine_.get())));
 }
 
 TWebBrowser::~TWebBrowser() = default;
 
-void TWebBrowser::Navigate(const std::u16string& URL, OleVariant& Flags, OleVariant&,
-                           OleVariant&, OleVariant&) {
+void TWebBrowser::Navigate(const std::u16string& URL, OleVariant& Flags, OleVariant&, OleVariant&,
+                           OleVariant&) {
     int flags = Flags.VType == OleVariant::varInteger ? Flags.Value : 0;
     if (flags != 0 && flags != navOpenInNewWindow)
         throw EOleException("The navigation flags " + IntToStr(flags) + " are not supported.");

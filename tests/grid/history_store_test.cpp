@@ -35,9 +35,8 @@ protected:
                      nullptr, nullptr, nullptr);
         long long t = 13300000000000000;
         for (const auto& [url, typed] : rows) {
-            std::string sql = "INSERT INTO urls(url, typed_count, last_visit_time) VALUES('" +
-                              url + "', " + std::to_string(typed) + ", " + std::to_string(t++) +
-                              ")";
+            std::string sql = "INSERT INTO urls(url, typed_count, last_visit_time) VALUES('" + url +
+                              "', " + std::to_string(typed) + ", " + std::to_string(t++) + ")";
             sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         }
         sqlite3_close(db);

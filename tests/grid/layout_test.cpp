@@ -24,8 +24,9 @@ protected:
         ASSERT_EQ(Form->Height(), height);
     }
     Layout Now() const {
-        return {Form->WebBrowser1->Width(), Form->WebBrowser1->Height(), Form->Button1->Top(),
-                Form->ListBox1->Top(),      Form->ListBox1->Height(),    Form->DirectoryListBox1->Height()};
+        return {Form->WebBrowser1->Width(), Form->WebBrowser1->Height(),
+                Form->Button1->Top(),       Form->ListBox1->Top(),
+                Form->ListBox1->Height(),   Form->DirectoryListBox1->Height()};
     }
 };
 

@@ -40,8 +40,8 @@ std::vector<std::string> listingOrder(const std::string& folder,
 } // namespace
 
 TEST_F(GridTest, ListsExactlyTheSixSpellingsAndSkipsPlainFolders) {
-    for (const char* name : {"a.htm", "b.HTM", "c.Htm", "d.mhtml", "e.html", "f.MHT", "g",
-                             ".htm", "h.HTML", "i.mht", "j.hTML", "k.htm.bak"})
+    for (const char* name : {"a.htm", "b.HTM", "c.Htm", "d.mhtml", "e.html", "f.MHT", "g", ".htm",
+                             "h.HTML", "i.mht", "j.hTML", "k.htm.bak"})
         Dir.Touch(std::string("pages/") + name);
     Dir.MakeFolder("pages/x.htm");
     fs::create_directory_symlink(Dir.MakeFolder("elsewhere"), Dir.Path() + "/pages/y.htm");
@@ -102,8 +102,9 @@ TEST_F(GridTest, TheFolderOfEveryEntryEndsWithOneDelimiter) {
 
 TEST_F(GridTest, NamesAreListedExactlyAsTheFolderHoldsThem) {
     const std::vector<std::string> names = {
-        "with space.htm", "hash#1.htm", "what?.html", "100%.htm",   "quote\"'.htm",
-        "new\nline.htm",  "\xff\xfe.htm", "日本語.mht", std::string(251, 'n') + ".htm"};
+        "with space.htm", "hash#1.htm",   "what?.html",
+        "100%.htm",       "quote\"'.htm", "new\nline.htm",
+        "\xff\xfe.htm",   "日本語.mht",   std::string(251, 'n') + ".htm"};
     for (const auto& n : names)
         Dir.Touch("odd/" + n);
     Enter(Dir.Path() + "/odd");
@@ -120,7 +121,8 @@ TEST_F(GridTest, TooManyPagesShowsBothMessagesAndKeepsTheFormerList) {
     makePages(Dir, "big", 4501);
     Enter(Dir.Path() + "/big");
 
-    ASSERT_EQ(Texts(), (std::vector<std::string>{"ファイル数オーバーフローです", "ドライブが異常です"}));
+    ASSERT_EQ(Texts(),
+              (std::vector<std::string>{"ファイル数オーバーフローです", "ドライブが異常です"}));
     for (const auto& d : *Rec.Dialogs) {
         EXPECT_EQ(d.Kind, vcl::mtError);
         EXPECT_EQ(d.Caption, "エラー");

@@ -22,14 +22,16 @@ protected:
         vcl::SetRegistryStore(std::move(former_));
     }
     void Put(int k, const std::string& value, TRegValue::TKind kind = TRegValue::rdString) {
-        Store->Set(vcl::HKEY_CURRENT_USER, vcl::TypedUrlsKey, "TypedUrls", "url" + std::to_string(k),
-                   {kind, value});
+        Store->Set(vcl::HKEY_CURRENT_USER, vcl::TypedUrlsKey, "TypedUrls",
+                   "url" + std::to_string(k), {kind, value});
     }
     void PutMany(int count) {
         for (int k = 1; k <= count; ++k)
             Put(k, "https://example.com/" + std::to_string(k));
     }
-    void Press() { vcl::Guarded([&] { Form->Button2Click(Form->Button2); }); }
+    void Press() {
+        vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+    }
 
     vcl::TMemoryRegistry* Store = nullptr;
 
@@ -41,7 +43,7 @@ TEST_F(TypedUrlsTest, AddressesFillTheSlotsWithSeparatorsAfterEveryNine) {
     struct Case {
         int stored, taken, entryCount;
         bool limitMessage;
-    } cases[] = {{9, 9, 9, false},    {10, 10, 11, false},   {19, 19, 21, false},
+    } cases[] = {{9, 9, 9, false},      {10, 10, 11, false},   {19, 19, 21, false},
                  {100, 100, 111, true}, {150, 100, 111, true}, {1, 1, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -54,8 +56,9 @@ TEST_F(TypedUrlsTest, AddressesFillTheSlotsWithSeparatorsAfterEveryNine) {
         EXPECT_EQ(Form->TypedUrlCount, c.taken);
         EXPECT_EQ(Form->EntryCount, c.entryCount);
         EXPECT_EQ(static_cast<int>(Lines().size()), c.entryCount);
-        EXPECT_EQ(Texts(), c.limitMessage ? std::vector<std::string>{"ＵＲＬの個数がオーバーしました。"}
-                                          : std::vector<std::string>{});
+        EXPECT_EQ(Texts(), c.limitMessage
+                               ? std::vector<std::string>{"ＵＲＬの個数がオーバーしました。"}
+                               : std::vector<std::string>{});
         if (c.limitMessage) {
             EXPECT_EQ(Rec.Dialogs->front().Kind, vcl::mtInformation);
             EXPECT_EQ(Rec.Dialogs->front().Caption, "情報");

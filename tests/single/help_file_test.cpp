@@ -21,7 +21,8 @@ bool ShowsColour(QWidget* view, const QColor& colour, QPoint at, int timeoutMs) 
         const QImage image = view->grab().toImage();
         if (!image.isNull() && image.rect().contains(at)) {
             const QColor c = image.pixelColor(at);
-            if (std::abs(c.red() - colour.red()) <= 8 && std::abs(c.green() - colour.green()) <= 8 &&
+            if (std::abs(c.red() - colour.red()) <= 8 &&
+                std::abs(c.green() - colour.green()) <= 8 &&
                 std::abs(c.blue() - colour.blue()) <= 8)
                 return true;
         }

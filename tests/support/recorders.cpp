@@ -4,8 +4,7 @@ namespace testing_support {
 
 TRecorders::TRecorders() {
     formerPresenter_ = vcl::SetDialogPresenter(std::make_unique<TRecordingPresenter>(Dialogs));
-    formerFactory_ =
-        vcl::SetWebEngineFactory(std::make_unique<TRecordingEngineFactory>(Requests));
+    formerFactory_ = vcl::SetWebEngineFactory(std::make_unique<TRecordingEngineFactory>(Requests));
     formerHalter_ = vcl::Application->SetHalter(std::make_unique<TRecordingHalter>(Halts));
 }
 

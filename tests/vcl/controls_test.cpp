@@ -16,9 +16,7 @@ class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form.SetKeyPreview(true);
-        form.OnKeyDown = [this](TObject* s, WORD& key, TShiftState) {
-            keys.push_back({s, key});
-        };
+        form.OnKeyDown = [this](TObject* s, WORD& key, TShiftState) { keys.push_back({s, key}); };
         button = new TButton(&form);
         button->OnClick = [this](TObject*) { ++clicks; };
         list = new TListBox(&form);
@@ -61,8 +59,8 @@ TEST_F(ControlsTest, EnterOnAFocusedButtonPressesItInsteadOfReachingTheForm) {
     // With a modifier held, Enter is an ordinary key that the form sees once.
     QTest::keyClick(button->Handle(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](auto& k) { return k.second == VK_RETURN; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(keys.begin(), keys.end(), [](auto& k) { return k.second == VK_RETURN; }), 1);
 }
 
 TEST_F(ControlsTest, GroupBoxDoubleClickIsOneClickThenOneDoubleClick) {

@@ -14,10 +14,14 @@ TEST(SysUtils, ExtensionAndNameOfAPath) {
     struct Case {
         const char *path, *ext, *name;
     } cases[] = {
-        {"/a/b.htm", ".htm", "b.htm"},   {"/a/a.b.HTML", ".HTML", "a.b.HTML"},
-        {"/a/.htm", ".htm", ".htm"},     {"/a.d/name", "", "name"},
-        {"noext", "", "noext"},          {"/a/index.htm.bak", ".bak", "index.htm.bak"},
-        {"/dir/", "", ""},               {"", "", ""},
+        {"/a/b.htm", ".htm", "b.htm"},
+        {"/a/a.b.HTML", ".HTML", "a.b.HTML"},
+        {"/a/.htm", ".htm", ".htm"},
+        {"/a.d/name", "", "name"},
+        {"noext", "", "noext"},
+        {"/a/index.htm.bak", ".bak", "index.htm.bak"},
+        {"/dir/", "", ""},
+        {"", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
@@ -34,9 +38,9 @@ TEST(SysUtils, DecimalTextAndBack) {
 }
 
 TEST(SysUtils, WideStringsKeepEveryByte) {
-    for (const std::string s : {std::string("plain"), std::string("日本語.htm"),
-                                std::string("\xff\xfe bytes\x80"), std::string("\xed\xa0\x80"),
-                                std::string("😀 \xc3")}) {
+    for (const std::string s :
+         {std::string("plain"), std::string("日本語.htm"), std::string("\xff\xfe bytes\x80"),
+          std::string("\xed\xa0\x80"), std::string("😀 \xc3")}) {
         EXPECT_EQ(NarrowString(WideString(s)), s);
     }
     EXPECT_EQ(WideString("日本"), u"日本");
@@ -107,8 +111,7 @@ TEST(BrowserAddress, LocalPathsBecomeFileUrlsThatNameTheRightFile) {
 
 TEST(BrowserAddress, WhatIsRefusedAndWhatIsNot) {
     EXPECT_TRUE(AddressToUrl(u"").isEmpty());
-    EXPECT_EQ(AddressToUrl(u"https://example.com/a?b#c").toString(),
-              "https://example.com/a?b#c");
+    EXPECT_EQ(AddressToUrl(u"https://example.com/a?b#c").toString(), "https://example.com/a?b#c");
     EXPECT_EQ(AddressToUrl(u"example.com").scheme(), "http");
     EXPECT_EQ(AddressToUrl(u"about:blank").scheme(), "about");
     EXPECT_EQ(AddressToUrl(u"/no/such/file.htm").scheme(), "file");
@@ -136,8 +139,7 @@ TEST(SysUtils, ALinkToAFolderIsHeldBackByAMaskWithoutTheFolderBit) {
     dir.Touch("file.htm");
     TSearchRec rec;
     std::vector<std::string> names;
-    for (int code = FindFirst(dir.Path() + "/*.*", faHidden, rec); code == 0;
-         code = FindNext(rec))
+    for (int code = FindFirst(dir.Path() + "/*.*", faHidden, rec); code == 0; code = FindNext(rec))
         names.push_back(rec.Name);
     FindClose(rec);
     EXPECT_EQ(names, std::vector<std::string>{"file.htm"});
