@@ -1,11 +1,14 @@
 // The controls' behaviour that the programs rely on: key preview, buttons and Enter, group
 // box clicks, list selection events and the horizontal extent.
 #include "forms.h"
+#include "platform.h"
 #include "recorders.h"
 #include "stdctrls.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -98,4 +101,15 @@ TEST_F(ControlsTest, TheHorizontalExtentIsWhatWasSet) {
     list->Perform(LB_SETHORIZONTALEXTENT, 10, 0);
     QTest::qWait(10);
     EXPECT_EQ(w->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(WindowFont, TheDesignFamilyFallsBackToAJapaneseFont) {
+    TForm form;
+    form.SetDesignFont(WindowFontFamily, 15);
+    const QString family = QFontInfo(form.Handle()->font()).family();
+    if (!QFontDatabase::families().contains("IPAPGothic"))
+        GTEST_SKIP() << "IPAPGothic is not installed";
+    EXPECT_EQ(family, "IPAPGothic");
+    const QFontMetrics metrics(form.Handle()->font());
+    EXPECT_TRUE(metrics.inFontUcs4(U'ド'));
 }
