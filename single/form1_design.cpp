@@ -3,7 +3,6 @@
 #include "form1.h"
 
 #include "platform.h"
-#include "screen.h"
 
 using vcl::Method;
 
@@ -47,13 +46,6 @@ TForm1::TForm1() {
     CheckBox1 = new vcl::TCheckBox(this);
     CheckBox1->SetDesignBounds(40, 504, 81, 25);
     CheckBox1->SetCaption("one click");
-    // The classic check box draws a 13-pixel box 4 pixels before its caption; the Qt style's
-    // wider box and gap would cut "one click" short at the design width.
-    CheckBox1->Handle()->setStyleSheet(
-        QStringLiteral("QCheckBox { spacing: %1px; } QCheckBox::indicator { width: %2px; "
-                       "height: %2px; }")
-            .arg(vcl::ScaleDesign(4))
-            .arg(vcl::ScaleDesign(13)));
     CheckBox1->SetChecked(true);
     CheckBox1->OnClick = Method(this, &TForm1::CheckBox1Click);
 }

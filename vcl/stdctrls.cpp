@@ -104,6 +104,13 @@ void TButton::Click() {
 
 TCheckBox::TCheckBox(TForm* Owner) : TControl(Owner, new QCheckBox), box_(nullptr) {
     box_ = static_cast<QCheckBox*>(Handle());
+    // The classic check box draws a 13-pixel box 4 pixels before its caption; the Qt style's
+    // wider box and gap would cut captions short at their design widths.
+    box_->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: %1px; } QCheckBox::indicator { width: %2px; "
+                       "height: %2px; }")
+            .arg(ScaleDesign(4))
+            .arg(ScaleDesign(13)));
     QObject::connect(box_, &QCheckBox::toggled, box_, [this] { fire(OnClick, this); });
 }
 
