@@ -32,7 +32,7 @@ constexpr PaneDesign Panes[10] = {
 TForm1::TForm1() {
     SetCaption("Kelmora ver.0.21");
     SetDesignClientSize(974, 705);
-    Handle()->move(190, 123);
+    SetDesignPosition(190, 123);
     SetDesignFont(vcl::WindowFontFamily, 15);
     SetKeyPreview(true);
     OnCreate = Method(this, &TForm1::FormCreate);

@@ -11,7 +11,7 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1() {
     SetCaption("Kelmora ver.0.05");
     SetDesignClientSize(820, 544);
-    Handle()->move(193, 112);
+    SetDesignPosition(193, 112);
     SetDesignFont(vcl::WindowFontFamily, 15);
     SetKeyPreview(true);
     OnCreate = Method(this, &TForm1::FormCreate);

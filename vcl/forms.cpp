@@ -114,6 +114,10 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     w->resize(std::max(0, width - extraW), std::max(0, height - extraH));
 }
 
+void TForm::SetDesignPosition(int left, int top) {
+    Handle()->move(left, top);
+}
+
 void TForm::SetDesignClientSize(int width, int height) {
     Handle()->resize(ScaleDesign(width), ScaleDesign(height));
 }

@@ -31,6 +31,8 @@ public:
     int Width() const override;
     int Height() const override;
     void SetBounds(int left, int top, int width, int height) override;
+    // The window's design position on the screen (not scaled: it is a place on the screen).
+    void SetDesignPosition(int left, int top);
     // The client area's design size at 120 dots per inch, scaled to the screen.
     void SetDesignClientSize(int width, int height);
     int ClientWidth() const;
