@@ -81,18 +81,13 @@ void TForm1::FillListBox() {
     if (EntryCount == 0)
         return;
     int widest = 0;
-    int separatorWidth = -1; // every separator line is the same text: it is measured once
+    // Every separator line is the same text, so it is measured once.
+    const int separatorWidth = ListBox1->Canvas->TextWidth(SeparatorName);
     for (int s = 1; s <= EntryCount; ++s) {
         const std::string name = SlotOf(FList, s).Name;
         ListBox1->Items->Add(name);
-        int width;
-        if (name == SeparatorName) {
-            if (separatorWidth < 0)
-                separatorWidth = ListBox1->Canvas->TextWidth(name);
-            width = separatorWidth;
-        } else {
-            width = ListBox1->Canvas->TextWidth(name);
-        }
+        const int width =
+            name == SeparatorName ? separatorWidth : ListBox1->Canvas->TextWidth(name);
         widest = std::max(widest, width);
     }
     ListBox1->Perform(LB_SETHORIZONTALEXTENT, widest, 0);

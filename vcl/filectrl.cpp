@@ -1,6 +1,7 @@
 #include "filectrl.h"
 
 #include "guard.h"
+#include "qtext.h"
 #include "screen.h"
 #include "volumes.h"
 
@@ -22,20 +23,9 @@ namespace vcl {
 
 namespace {
 
-QString text(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 void fire(const TNotifyEvent& event, TObject* sender) {
     if (event)
         event(sender);
-}
-
-std::string normalFolder(const std::string& path) {
-    std::string p = fs::path(path).lexically_normal().string();
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return p.empty() ? std::string("/") : p;
 }
 
 // The drive box's window; it announces its volume once, when it is first shown.
@@ -81,7 +71,7 @@ std::vector<std::string> subfolders(const std::string& folder) {
         names.push_back(name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+        return ShownText(a).compare(ShownText(b), Qt::CaseInsensitive) < 0;
     });
     return names;
 }
@@ -108,9 +98,9 @@ void TDriveComboBox::Fill() {
                      [&](const TVolume& v) { return v.Root == current; }))
         volumes.push_back({current, ""});
     for (const TVolume& v : volumes) {
-        QString label = text(v.Root);
+        QString label = ShownText(v.Root);
         if (!v.Label.empty())
-            label += QStringLiteral("  [") + text(v.Label) + ']';
+            label += QStringLiteral("  [") + ShownText(v.Label) + ']';
         box_->addItem(label, QByteArray::fromStdString(v.Root));
         if (v.Root == current)
             box_->setCurrentIndex(box_->count() - 1);
@@ -124,7 +114,7 @@ std::string TDriveComboBox::Drive() const {
 void TDriveComboBox::SetDrive(const std::string& root) {
     int index = box_->findData(QByteArray::fromStdString(root));
     if (index < 0) {
-        box_->addItem(text(root), QByteArray::fromStdString(root));
+        box_->addItem(ShownText(root), QByteArray::fromStdString(root));
         index = box_->count() - 1;
     }
     box_->setCurrentIndex(index);
@@ -144,13 +134,13 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
         Guarded([&] { SetDirectory(item->data(0, PathRole).toByteArray().toStdString()); });
     });
     std::error_code ec;
-    directory_ = normalFolder(fs::current_path(ec).string());
+    directory_ = NormalFolder(fs::current_path(ec).string());
     lastFolderOnVolume_[Drive()] = directory_;
     Rebuild();
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
-    std::string folder = normalFolder(path);
+    std::string folder = NormalFolder(path);
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw EInOutError("The folder " + folder + " cannot be entered: it does not exist.");
@@ -184,7 +174,7 @@ void TDirectoryListBox::OpenHighlighted() {
 }
 
 bool TDirectoryListBox::Highlight(const std::string& path) {
-    QByteArray wanted = QByteArray::fromStdString(normalFolder(path));
+    QByteArray wanted = QByteArray::fromStdString(NormalFolder(path));
     QTreeWidgetItemIterator it(tree_);
     for (; *it; ++it) {
         if ((*it)->data(0, PathRole).toByteArray() == wanted) {
@@ -217,7 +207,7 @@ void TDirectoryListBox::Rebuild() {
     QTreeWidgetItem* parent = nullptr;
     for (const std::string& folder : chain) {
         std::string name = fs::path(folder).filename().string();
-        auto* item = new QTreeWidgetItem(QStringList(text(name.empty() ? folder : name)));
+        auto* item = new QTreeWidgetItem(QStringList(ShownText(name.empty() ? folder : name)));
         item->setIcon(0, open);
         item->setData(0, PathRole, QByteArray::fromStdString(folder));
         if (parent)
@@ -229,7 +219,7 @@ void TDirectoryListBox::Rebuild() {
     }
     QTreeWidgetItem* current = parent;
     for (const std::string& name : subfolders(directory_)) {
-        auto* item = new QTreeWidgetItem(QStringList(text(name)));
+        auto* item = new QTreeWidgetItem(QStringList(ShownText(name)));
         item->setIcon(0, closed);
         std::string full = directory_ == "/" ? "/" + name : directory_ + "/" + name;
         item->setData(0, PathRole, QByteArray::fromStdString(full));

@@ -1,6 +1,7 @@
 #include "filelistbox.h"
 
 #include "guard.h"
+#include "qtext.h"
 #include "screen.h"
 #include "sysutils.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -19,18 +19,7 @@ namespace vcl {
 
 namespace {
 
-QString text(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 constexpr int NameRole = Qt::UserRole;
-
-std::string normalFolder(const std::string& path) {
-    std::string p = fs::path(path).lexically_normal().string();
-    while (p.size() > 1 && p.back() == PathDelim)
-        p.pop_back();
-    return p.empty() ? std::string(1, PathDelim) : p;
-}
 
 std::vector<std::string> patternsOf(const std::string& mask) {
     std::vector<std::string> patterns;
@@ -88,22 +77,27 @@ protected:
 };
 
 std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& mask) {
-    std::set<std::string> names;
+    // One pass over the folder, each name tested against every pattern.
+    const std::vector<std::string> patterns = patternsOf(mask);
+    std::vector<std::string> names;
     const std::string prefix = IncludeTrailingPathDelimiter(folder);
-    for (const std::string& pattern : patternsOf(mask)) {
-        TSearchRec rec;
-        TFindScope scope(rec);
-        for (int r = FindFirst(prefix + pattern, faReadOnly | faArchive, rec); r == 0;
-             r = FindNext(rec))
-            if ((rec.Attr & (faDirectory | faHidden)) == 0 && isOrdinaryFile(prefix + rec.Name))
-                names.insert(rec.Name);
+    TSearchRec rec;
+    TFindScope scope(rec);
+    for (int r = FindFirst(prefix + "*", faReadOnly | faArchive, rec); r == 0; r = FindNext(rec)) {
+        const bool wanted = std::any_of(patterns.begin(), patterns.end(),
+                                        [&](const auto& p) { return MatchesMask(rec.Name, p); });
+        if (wanted && (rec.Attr & (faDirectory | faHidden)) == 0 &&
+            isOrdinaryFile(prefix + rec.Name))
+            names.push_back(rec.Name);
     }
     std::vector<std::pair<QString, std::string>> keyed;
     keyed.reserve(names.size());
     for (const std::string& name : names)
-        keyed.emplace_back(text(name), name);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        keyed.emplace_back(ShownText(name), name);
+    // Without regard to case; names that differ only in case keep their byte order.
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.second < b.second;
     });
     std::vector<std::string> sorted;
     sorted.reserve(keyed.size());
@@ -123,12 +117,12 @@ TFileListBox::TFileListBox(TForm* Owner)
             Guarded([&] { OnDblClick(this); });
     });
     std::error_code ec;
-    directory_ = normalFolder(fs::current_path(ec).string());
+    directory_ = NormalFolder(fs::current_path(ec).string());
     Reload();
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {
-    directory_ = normalFolder(path);
+    directory_ = NormalFolder(path);
     Reload();
 }
 
@@ -179,7 +173,7 @@ void TFileListBox::Reload() {
     quiet_ = true;
     list_->clear();
     for (const std::string& name : MatchingFiles(directory_, mask_)) {
-        auto* item = new QListWidgetItem(text(name));
+        auto* item = new QListWidgetItem(ShownText(name));
         item->setData(NameRole, QByteArray(name.data(), qsizetype(name.size())));
         list_->addItem(item);
     }

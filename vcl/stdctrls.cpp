@@ -1,6 +1,7 @@
 #include "stdctrls.h"
 
 #include "guard.h"
+#include "qtext.h"
 #include "screen.h"
 
 #include <QCheckBox>
@@ -15,10 +16,6 @@
 namespace vcl {
 
 namespace {
-
-QString text(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 // Plain ASCII comes back from the shown text unchanged; a list line keeps the bytes of any
 // other text beside it, so that names which are not UTF-8 survive.
@@ -96,7 +93,7 @@ std::string TButton::Caption() const {
     return button_->text().toStdString();
 }
 void TButton::SetCaption(const std::string& caption) {
-    button_->setText(text(caption));
+    button_->setText(ShownText(caption));
 }
 void TButton::Click() {
     button_->click();
@@ -118,7 +115,7 @@ std::string TCheckBox::Caption() const {
     return box_->text().toStdString();
 }
 void TCheckBox::SetCaption(const std::string& caption) {
-    box_->setText(text(caption));
+    box_->setText(ShownText(caption));
 }
 bool TCheckBox::Checked() const {
     return box_->isChecked();
@@ -129,7 +126,7 @@ void TCheckBox::SetChecked(bool checked) {
 
 int TStrings::Add(const std::string& s) {
     QSignalBlocker quiet(list_);
-    auto* item = new QListWidgetItem(text(s));
+    auto* item = new QListWidgetItem(ShownText(s));
     if (!isAscii(s))
         item->setData(Qt::UserRole, QByteArray(s.data(), qsizetype(s.size())));
     list_->addItem(item);
@@ -154,7 +151,7 @@ std::string TStrings::Strings(int index) const {
 }
 
 int TCanvas::TextWidth(const std::string& s) const {
-    return QFontMetrics(surface_->font()).horizontalAdvance(text(s));
+    return QFontMetrics(surface_->font()).horizontalAdvance(ShownText(s));
 }
 
 TListBox::TListBox(TForm* Owner)
@@ -206,7 +203,7 @@ std::string TGroupBox::Caption() const {
 }
 
 void TGroupBox::SetCaption(const std::string& caption) {
-    static_cast<QGroupBox*>(Handle())->setTitle(text(caption));
+    static_cast<QGroupBox*>(Handle())->setTitle(ShownText(caption));
 }
 
 } // namespace vcl

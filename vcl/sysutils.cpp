@@ -198,6 +198,17 @@ std::string ExtractFileName(const std::string& FileName) {
     return delim == std::string::npos ? FileName : FileName.substr(delim + 1);
 }
 
+std::string NormalFolder(const std::string& Path) {
+    std::string p = fs::path(Path).lexically_normal().string();
+    while (p.size() > 1 && p.back() == PathDelim)
+        p.pop_back();
+    return p.empty() ? std::string(1, PathDelim) : p;
+}
+
+bool MatchesMask(const std::string& Name, const std::string& Pattern) {
+    return nameMatches(Pattern, Name.c_str());
+}
+
 std::string IncludeTrailingPathDelimiter(const std::string& Path) {
     if (!Path.empty() && Path.back() == PathDelim)
         return Path;

@@ -82,6 +82,11 @@ std::string ExtractFileExt(const std::string& FileName);
 // The part of a path after its last delimiter.
 std::string ExtractFileName(const std::string& FileName);
 std::string IncludeTrailingPathDelimiter(const std::string& Path);
+// A folder's path, lexically normalised, without a trailing delimiter except at the root.
+std::string NormalFolder(const std::string& Path);
+// Whether a name matches a pattern of '*' and '?' (ASCII letters without regard to case;
+// "*.*" matches every name), as an enumeration's pattern does.
+bool MatchesMask(const std::string& Name, const std::string& Pattern);
 
 // The wide (UTF-16) form of a byte string, and back. Bytes that are not UTF-8 become the lone
 // surrogates U+DC80 to U+DCFF and come back unchanged, so any name survives the round trip.
