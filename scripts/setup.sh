@@ -3,9 +3,34 @@
 # Packages that are already there are left alone; apt-get runs only when something is missing.
 set -eu
 
-PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libgl-dev \
-libgtest-dev libgmock-dev fonts-ipafont-gothic libchm-dev libsqlite3-dev fp-utils \
-xvfb xauth imagemagick librsvg2-bin desktop-file-utils appstream dpkg-dev"
+PACKAGES="
+    cmake
+    g++
+    make
+    pkg-config
+    qt6-base-dev
+    qt6-webengine-dev
+    qt6-webengine-dev-tools
+    libgl-dev
+    libgtest-dev
+    libgmock-dev
+    fonts-ipafont-gothic
+    libchm-dev
+    libsqlite3-dev
+    fp-utils
+    xvfb
+    xauth
+    imagemagick
+    librsvg2-bin
+    desktop-file-utils
+    appstream
+    dpkg-dev
+    openbox
+    xdotool
+    x11-utils
+    lintian
+    libmspack-dev
+"
 
 missing=""
 for p in $PACKAGES; do
