@@ -64,6 +64,22 @@ TEST_F(ChmArchiveTest, FoldersAndUnknownNamesAreMissing) {
     }
 }
 
+TEST_F(ChmArchiveTest, ListsTheStoredObjectsOnly) {
+    const auto archive = ChmArchive::Open(CompiledFixture().helpFile);
+    ASSERT_NE(archive, nullptr);
+    const QList<QByteArray> listed = archive->List();
+    for (const char* path : {"/aaa-first.htm", "/topics/start.htm", "/topics/über page.htm",
+                             "/style/site.css", "/images/block.png", "/toc.hhc"}) {
+        EXPECT_TRUE(listed.contains(path)) << path;
+    }
+    for (const QByteArray& path : listed) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(path.startsWith('/') && !path.endsWith('/'));
+        EXPECT_FALSE(path.startsWith("/#") || path.startsWith("/$") || path.startsWith("::"));
+        EXPECT_EQ(archive->Read(path).status, Status::Ok);
+    }
+}
+
 // Broken copies of the help file either do not open or fail to give up their topics.
 TEST_F(ChmArchiveTest, BrokenFilesFailCleanly) {
     QFile original(CompiledFixture().helpFile);
@@ -95,6 +111,9 @@ TEST_F(ChmArchiveTest, BrokenFilesFailCleanly) {
         ASSERT_EQ(archive != nullptr, c.startTopic.has_value());
         if (archive) {
             EXPECT_EQ(archive->Read("/topics/start.htm").status, *c.startTopic);
+            for (const QByteArray& path : archive->List()) {
+                archive->Read(path);
+            }
         }
     }
 }

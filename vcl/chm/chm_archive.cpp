@@ -61,6 +61,23 @@ int FindFirstPage(chmFile*, chmUnitInfo* info, void* context) {
     return CHM_ENUMERATOR_CONTINUE;
 }
 
+struct Listing {
+    QList<QByteArray> paths;
+    quint64 visited = 0;
+    quint64 maxVisits = 0;
+};
+
+int CollectObject(chmFile*, chmUnitInfo* info, void* context) {
+    auto* listing = static_cast<Listing*>(context);
+    if (++listing->visited > listing->maxVisits) {
+        return CHM_ENUMERATOR_FAILURE;
+    }
+    if ((info->flags & CHM_ENUMERATE_NORMAL) && (info->flags & CHM_ENUMERATE_FILES)) {
+        listing->paths.append(QByteArray(info->path, qstrnlen(info->path, CHM_MAX_PATHLEN)));
+    }
+    return CHM_ENUMERATOR_CONTINUE;
+}
+
 } // namespace
 
 void ChmArchive::Closer::operator()(chmFile* file) const {
@@ -150,6 +167,14 @@ QByteArray ChmArchive::FirstWebPage() const {
     search.maxVisits = quint64(fileSize_);
     chm_enumerate(file_.get(), CHM_ENUMERATE_ALL, &FindFirstPage, &search);
     return search.found;
+}
+
+QList<QByteArray> ChmArchive::List() const {
+    Listing listing;
+    listing.maxVisits = quint64(fileSize_);
+    chm_enumerate(file_.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, &CollectObject,
+                  &listing);
+    return listing.paths;
 }
 
 bool ChmArchive::Contains(const QByteArray& objectPath) const {

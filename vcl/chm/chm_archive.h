@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -32,6 +33,11 @@ public:
     // named in the file's system data when the file holds it, else the first web page in the
     // file's directory order (which the format keeps sorted by name). Empty when there is none.
     QByteArray DefaultTopic() const;
+
+    // The paths of the ordinary objects the file stores (its pages, images, stylesheets, contents
+    // and index; not the format's own internal objects, nor folders), in the file's directory
+    // order. A damaged directory yields what could be read of it.
+    QList<QByteArray> List() const;
 
 private:
     struct Closer {
