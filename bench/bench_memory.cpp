@@ -5,16 +5,16 @@
 //
 // Without "--one" the benchmark runs itself once per process model, with the model's
 // switch in QTWEBENGINE_CHROMIUM_FLAGS, and prints the table.
-#include "bench_support.h"
-#include "live_grid.h"
-#include "pane_watch.h"
-#include "proc_memory.h"
+#include "bench/bench_support.h"
+#include "bench/live_grid.h"
+#include "bench/pane_watch.h"
+#include "bench/proc_memory.h"
 
-#include "application.h"
-#include "dialogs.h"
-#include "form1.h"
-#include "recorders.h"
-#include "sysutils.h"
+#include "grid/form1.h"
+#include "tests/support/recorders.h"
+#include "vcl/application.h"
+#include "vcl/dialogs.h"
+#include "vcl/sysutils.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -61,7 +61,8 @@ std::vector<std::string> PagesOf(const std::string& folder) {
 // One process model, in this process: prints one RESULT line.
 int MeasureOne(vcl::TApplication& app, const std::string& root) {
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::SetDialogPresenter(std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     app.CreateForm(Form1);
     Form1->Show();
     bench::Pause(500);

@@ -3,15 +3,15 @@
 // moment every pane's rendered frame shows its page:
 //   - a change of folder (the folder tree's change: scan, list, page 1 in the panes);
 //   - paging (a click on a line of another page of the list).
-#include "bench_support.h"
-#include "live_grid.h"
-#include "pane_watch.h"
-#include "proc_memory.h"
+#include "bench/bench_support.h"
+#include "bench/live_grid.h"
+#include "bench/pane_watch.h"
+#include "bench/proc_memory.h"
 
-#include "application.h"
-#include "dialogs.h"
-#include "form1.h"
-#include "recorders.h"
+#include "grid/form1.h"
+#include "tests/support/recorders.h"
+#include "vcl/application.h"
+#include "vcl/dialogs.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     const std::string folders[2] = {root + "/pages-1", root + "/pages-2"};
 
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::SetDialogPresenter(std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     app.CreateForm(Form1);
     Form1->Show();
     bench::Pause(500);

@@ -2,11 +2,11 @@
 // folder, fills the list and shows page 1, with the recording browser engine so that only
 // the program's own work is timed. Beside it, the floor: a bare loop of opendir/readdir and
 // one stat per entry over the same folder.
-#include "bench_support.h"
+#include "bench/bench_support.h"
 
-#include "application.h"
-#include "form1.h"
-#include "recorders.h"
+#include "grid/form1.h"
+#include "tests/support/recorders.h"
+#include "vcl/application.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

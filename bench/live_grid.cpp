@@ -1,8 +1,8 @@
-#include "live_grid.h"
+#include "bench/live_grid.h"
 
-#include "pane_watch.h"
+#include "bench/pane_watch.h"
 
-#include "form1.h"
+#include "grid/form1.h"
 
 #include <QUrl>
 #include <QWebEngineView>

@@ -1,6 +1,6 @@
-#include "pane_watch.h"
+#include "bench/pane_watch.h"
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "entry_list.h"
+#include "grid/entry_list.h"
 
 FListType SlotOf(const TEntryList& FList, int s) {
     if (s < 0 || s >= static_cast<int>(FList.size()))

@@ -1,10 +1,10 @@
 // Start-up, the folder chain (drive box, folder tree, scan, list), "End" and the layout that
 // follows the window's width.
-#include "form1.h"
+#include "grid/form1.h"
 
-#include "application.h"
-#include "dialogs.h"
-#include "screen.h"
+#include "vcl/application.h"
+#include "vcl/dialogs.h"
+#include "vcl/screen.h"
 
 using namespace vcl;
 

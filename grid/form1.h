@@ -2,12 +2,12 @@
 // right and the opener, a browser control out of view that opens entries in new windows.
 #pragma once
 
-#include "entry_list.h"
+#include "grid/entry_list.h"
 
-#include "filectrl.h"
-#include "forms.h"
-#include "stdctrls.h"
-#include "webbrowser.h"
+#include "vcl/browser/webbrowser.h"
+#include "vcl/filectrl.h"
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
 
 #include <array>
 #include <string>

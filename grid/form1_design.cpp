@@ -1,8 +1,6 @@
 // The window's design: every control at its place, in pixels at 120 dots per inch, which
 // the layer scales to the screen.
-#include "form1.h"
-
-#include "platform.h"
+#include "grid/form1.h"
 
 using vcl::Method;
 

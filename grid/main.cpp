@@ -1,6 +1,6 @@
-#include "form1.h"
+#include "grid/form1.h"
 
-#include "application.h"
+#include "vcl/application.h"
 
 int main(int argc, char** argv) {
     vcl::TApplication app(argc, argv);

@@ -1,9 +1,9 @@
 // The nine panes: a page of the entry list at a time, each entry live in a small browser
 // whose frame shows the entry's slot number; a click on a frame, or Enter, opens the entry
 // in a new browser window through the opener.
-#include "form1.h"
+#include "grid/form1.h"
 
-#include "sysutils.h"
+#include "vcl/sysutils.h"
 
 using namespace vcl;
 

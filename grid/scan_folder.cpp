@@ -1,10 +1,10 @@
 // The folder scan: every entry of one folder whose extension is one of six exact spellings
 // of .htm, .html and .mht, in the order the file system lists them, nine to a page.
-#include "form1.h"
+#include "grid/form1.h"
 
-#include "application.h"
-#include "dialogs.h"
-#include "sysutils.h"
+#include "vcl/application.h"
+#include "vcl/dialogs.h"
+#include "vcl/sysutils.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,10 +1,10 @@
 // The "URL" button: the browser's history of typed addresses replaces the entry list and is
 // shown the way a folder's pages are.
-#include "form1.h"
+#include "grid/form1.h"
 
-#include "dialogs.h"
-#include "registry.h"
-#include "sysutils.h"
+#include "vcl/dialogs.h"
+#include "vcl/registry.h"
+#include "vcl/sysutils.h"
 
 using namespace vcl;
 

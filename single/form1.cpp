@@ -1,8 +1,8 @@
 // Start-up, the chain drive box → folder tree → file list, "End" and the layout that follows
 // the window's width.
-#include "form1.h"
+#include "single/form1.h"
 
-#include "application.h"
+#include "vcl/application.h"
 
 using namespace vcl;
 

@@ -2,11 +2,11 @@
 // "one click" box and "End" under them, and one large browser pane at the right.
 #pragma once
 
-#include "filectrl.h"
-#include "filelistbox.h"
-#include "forms.h"
-#include "stdctrls.h"
-#include "webbrowser.h"
+#include "vcl/browser/webbrowser.h"
+#include "vcl/filectrl.h"
+#include "vcl/filelistbox.h"
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Opening the file chosen in the file list in the pane: at every change of the selection in
 // one-click mode, at a double click in either mode, and at Enter in double-click mode.
-#include "form1.h"
+#include "single/form1.h"
 
-#include "dialogs.h"
-#include "sysutils.h"
+#include "vcl/dialogs.h"
+#include "vcl/sysutils.h"
 
 #include <algorithm>
 #include <array>

@@ -1,24 +1,45 @@
-#include "application.h"
+#include "vcl/application.h"
 
-#include "dialogs.h"
-#include "forms.h"
-#include "platform.h"
+#include "vcl/dialogs.h"
+#include "vcl/forms.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QFont>
 
 namespace vcl {
 
 TApplication* Application = nullptr;
 
+Seam<THalter> Halter{[]() -> std::unique_ptr<THalter> { return std::make_unique<TQtHalter>(); }};
+
+namespace {
+
+std::vector<void (*)()>& startupSteps() {
+    static std::vector<void (*)()> steps;
+    return steps;
+}
+
+// The window font family and its substitutes, so that Japanese text renders.
+void configureFonts() {
+    QFont::insertSubstitutions(QString::fromUtf8(WindowFontFamily),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+}
+
+} // namespace
+
 void TQtHalter::Halt(int exitCode) {
     QCoreApplication::exit(exitCode);
 }
 
-TApplication::TApplication(int& argc, char** argv) : halter_(std::make_unique<TQtHalter>()) {
-    PreparePlatform();
+void TApplication::AddStartupStep(void (*step)()) {
+    startupSteps().push_back(step);
+}
+
+TApplication::TApplication(int& argc, char** argv) {
+    for (auto step : startupSteps())
+        step();
     qt_ = std::make_unique<QApplication>(argc, argv);
-    ConfigureFonts();
+    configureFonts();
     Application = this;
 }
 
@@ -48,20 +69,15 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-    DialogPresenter().Show(mtError, Title(), e.what());
+    DialogPresenter->Show(mtError, Title(), e.what());
 }
 
 void TApplication::Halt(int exitCode) {
-    halter_->Halt(exitCode);
+    Halter->Halt(exitCode);
 }
 
 std::string TApplication::Title() const {
     return QCoreApplication::applicationName().toStdString();
-}
-
-std::unique_ptr<THalter> TApplication::SetHalter(std::unique_ptr<THalter> h) {
-    std::swap(halter_, h);
-    return h;
 }
 
 void TApplication::ReleaseForms() {

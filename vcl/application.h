@@ -2,7 +2,8 @@
 // runs the message loop and ends the program.
 #pragma once
 
-#include "sysutils.h"
+#include "vcl/seam.h"
+#include "vcl/sysutils.h"
 
 #include <functional>
 #include <memory>
@@ -28,9 +29,12 @@ public:
     void Halt(int exitCode) override;
 };
 
+// The halter in use (the Qt one unless a scope has replaced it).
+extern Seam<THalter> Halter;
+
 class TApplication {
 public:
-    // Prepares the browser engine's flags and schemes, then creates the Qt application.
+    // Runs the start-up steps, then creates the Qt application and sets up the window font.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -58,8 +62,10 @@ public:
     std::string Title() const;
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
-    THalter& Halter() { return *halter_; }
-    std::unique_ptr<THalter> SetHalter(std::unique_ptr<THalter> h);
+    // Adds a step that must run before the Qt application exists, such as a browser engine's
+    // command-line flags and URL schemes. The browser control's library adds its own while the
+    // program loads, so that every program able to create one has its engine prepared.
+    static void AddStartupStep(void (*step)());
 
     // Runs before the Qt application goes away, after the forms have been destroyed.
     void AddShutdownHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
@@ -70,7 +76,6 @@ private:
     void Adopt(std::unique_ptr<TForm> form);
 
     std::unique_ptr<QApplication> qt_;
-    std::unique_ptr<THalter> halter_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::function<void()>> hooks_;
 };

@@ -1,7 +1,7 @@
-#include "controls.h"
+#include "vcl/controls.h"
 
-#include "forms.h"
-#include "screen.h"
+#include "vcl/forms.h"
+#include "vcl/screen.h"
 
 #include <algorithm>
 

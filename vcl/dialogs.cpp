@@ -1,16 +1,14 @@
-#include "dialogs.h"
+#include "vcl/dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 namespace vcl {
 
-namespace {
+Seam<TDialogPresenter> DialogPresenter{
+    []() -> std::unique_ptr<TDialogPresenter> { return std::make_unique<TQtDialogPresenter>(); }};
 
-std::unique_ptr<TDialogPresenter>& current() {
-    static std::unique_ptr<TDialogPresenter> presenter;
-    return presenter;
-}
+namespace {
 
 QMessageBox::Icon iconOf(TMsgDlgType kind) {
     switch (kind) {
@@ -38,17 +36,6 @@ int TQtDialogPresenter::Show(TMsgDlgType kind, const std::string& caption,
     return mrOk;
 }
 
-TDialogPresenter& DialogPresenter() {
-    if (!current())
-        current() = std::make_unique<TQtDialogPresenter>();
-    return *current();
-}
-
-std::unique_ptr<TDialogPresenter> SetDialogPresenter(std::unique_ptr<TDialogPresenter> p) {
-    std::swap(current(), p);
-    return p;
-}
-
 std::string DialogCaption(TMsgDlgType kind) {
     switch (kind) {
     case mtWarning:
@@ -66,7 +53,7 @@ std::string DialogCaption(TMsgDlgType kind) {
 }
 
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons, int) {
-    return DialogPresenter().Show(DlgType, DialogCaption(DlgType), Msg);
+    return DialogPresenter->Show(DlgType, DialogCaption(DlgType), Msg);
 }
 
 } // namespace vcl

@@ -2,6 +2,8 @@
 // recorder that keeps what was shown and answers at once.
 #pragma once
 
+#include "vcl/seam.h"
+
 #include <memory>
 #include <string>
 
@@ -28,9 +30,8 @@ public:
     int Show(TMsgDlgType kind, const std::string& caption, const std::string& text) override;
 };
 
-// The presenter in use; installs the Qt one when none was set. Returns the former one.
-TDialogPresenter& DialogPresenter();
-std::unique_ptr<TDialogPresenter> SetDialogPresenter(std::unique_ptr<TDialogPresenter> p);
+// The presenter in use (the Qt one unless a scope has replaced it).
+extern Seam<TDialogPresenter> DialogPresenter;
 
 // The caption of a box of the given kind: "エラー" for errors, "情報" for information.
 std::string DialogCaption(TMsgDlgType kind);

@@ -1,9 +1,9 @@
-#include "filectrl.h"
+#include "vcl/filectrl.h"
 
-#include "guard.h"
-#include "qtext.h"
-#include "screen.h"
-#include "volumes.h"
+#include "vcl/event.h"
+#include "vcl/qtext.h"
+#include "vcl/screen.h"
+#include "vcl/volumes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 namespace vcl {
 
 namespace {
-
-void fire(const TNotifyEvent& event, TObject* sender) {
-    if (event)
-        event(sender);
-}
 
 // The drive box's window; it announces its volume once, when it is first shown.
 class DriveBox : public QComboBox {
@@ -84,16 +79,15 @@ TDriveComboBox::TDriveComboBox(TForm* Owner) : TControl(Owner, new DriveBox), bo
     box_ = static_cast<QComboBox*>(Handle());
     Fill();
     auto* box = static_cast<DriveBox*>(box_);
-    box->onFirstShow = [this] { Guarded([&] { fire(OnChange, this); }); };
-    QObject::connect(box_, &QComboBox::activated, box_,
-                     [this] { Guarded([&] { fire(OnChange, this); }); });
+    box->onFirstShow = [this] { Fire(OnChange, this); };
+    QObject::connect(box_, &QComboBox::activated, box_, [this] { Fire(OnChange, this); });
 }
 
 void TDriveComboBox::Fill() {
     std::error_code ec;
     std::string here = fs::current_path(ec).string();
-    std::string current = Volumes().VolumeOf(here);
-    auto volumes = Volumes().List();
+    std::string current = Volumes->VolumeOf(here);
+    auto volumes = Volumes->List();
     if (std::none_of(volumes.begin(), volumes.end(),
                      [&](const TVolume& v) { return v.Root == current; }))
         volumes.push_back({current, ""});
@@ -118,7 +112,7 @@ void TDriveComboBox::SetDrive(const std::string& root) {
         index = box_->count() - 1;
     }
     box_->setCurrentIndex(index);
-    fire(OnChange, this);
+    Call(OnChange, this);
 }
 
 TDirectoryListBox::TDirectoryListBox(TForm* Owner)
@@ -129,9 +123,9 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     tree_->setItemsExpandable(false);
     tree_->setIndentation(12);
     tree_->setUniformRowHeights(true);
-    static_cast<FolderTree*>(tree_)->onOpen = [this] { Guarded([&] { OpenHighlighted(); }); };
+    static_cast<FolderTree*>(tree_)->onOpen = [this] { Fire([this] { OpenHighlighted(); }); };
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem* item) {
-        Guarded([&] { SetDirectory(item->data(0, PathRole).toByteArray().toStdString()); });
+        Fire([&] { SetDirectory(item->data(0, PathRole).toByteArray().toStdString()); });
     });
     std::error_code ec;
     directory_ = NormalFolder(fs::current_path(ec).string());
@@ -150,11 +144,11 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
     directory_ = folder;
     lastFolderOnVolume_[Drive()] = directory_;
     Rebuild();
-    fire(OnChange, this);
+    Call(OnChange, this);
 }
 
 std::string TDirectoryListBox::Drive() const {
-    return Volumes().VolumeOf(directory_);
+    return Volumes->VolumeOf(directory_);
 }
 
 void TDirectoryListBox::SetDrive(const std::string& root) {

@@ -1,7 +1,7 @@
 // The file-system controls: the drive box (one line per volume) and the folder tree.
 #pragma once
 
-#include "controls.h"
+#include "vcl/controls.h"
 
 #include <map>
 #include <string>

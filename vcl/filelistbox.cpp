@@ -1,9 +1,9 @@
-#include "filelistbox.h"
+#include "vcl/filelistbox.h"
 
-#include "guard.h"
-#include "qtext.h"
-#include "screen.h"
-#include "sysutils.h"
+#include "vcl/event.h"
+#include "vcl/qtext.h"
+#include "vcl/screen.h"
+#include "vcl/sysutils.h"
 
 #include <QFocusEvent>
 #include <QListWidget>
@@ -112,10 +112,8 @@ TFileListBox::TFileListBox(TForm* Owner)
     list_->setUniformItemSizes(true);
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, list_,
                      [this] { SelectionChanged(); });
-    QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [this] {
-        if (OnDblClick)
-            Guarded([&] { OnDblClick(this); });
-    });
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
+                     [this] { Fire(OnDblClick, this); });
     std::error_code ec;
     directory_ = NormalFolder(fs::current_path(ec).string());
     Reload();
@@ -189,8 +187,7 @@ void TFileListBox::SelectionChanged() {
     if (now == reported_)
         return;
     reported_ = now;
-    if (OnClick)
-        Guarded([&] { OnClick(this); });
+    Fire(OnClick, this);
 }
 
 } // namespace vcl

@@ -2,7 +2,7 @@
 // ";"-separated patterns, one name a line.
 #pragma once
 
-#include "controls.h"
+#include "vcl/controls.h"
 
 #include <string>
 #include <vector>

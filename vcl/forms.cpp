@@ -1,7 +1,7 @@
-#include "forms.h"
+#include "vcl/forms.h"
 
-#include "guard.h"
-#include "screen.h"
+#include "vcl/event.h"
+#include "vcl/screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -86,8 +86,7 @@ TForm::~TForm() {
 }
 
 void TForm::DoCreate() {
-    if (OnCreate)
-        OnCreate(this);
+    Call(OnCreate, this);
 }
 
 std::string TForm::Caption() const {
@@ -197,7 +196,7 @@ bool TForm::PreviewKey(TControl* sender, int qtKey, Qt::KeyboardModifiers modifi
     // Enter without modifiers on a focused button presses the button, as a dialog key.
     if (sender != this && isEnter(qtKey) && (modifiers & ~Qt::KeypadModifier) == 0 &&
         sender->PressesOnEnter()) {
-        Guarded([&] { sender->Press(); });
+        Fire([&] { sender->Press(); });
         return true;
     }
     if (!keyPreview_ && sender != this)
@@ -205,13 +204,12 @@ bool TForm::PreviewKey(TControl* sender, int qtKey, Qt::KeyboardModifiers modifi
     if (!OnKeyDown)
         return false;
     WORD key = VirtualKeyOf(qtKey);
-    Guarded([&] { OnKeyDown(sender, key, ShiftStateOf(modifiers)); });
+    Fire(OnKeyDown, sender, key, ShiftStateOf(modifiers));
     return key == 0;
 }
 
 void TForm::Resized() {
-    if (OnResize)
-        Guarded([&] { OnResize(this); });
+    Fire(OnResize, this);
 }
 
 WORD VirtualKeyOf(int qtKey) {

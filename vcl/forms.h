@@ -2,7 +2,7 @@
 // hands its events (create, resize, keys) to the program's handlers.
 #pragma once
 
-#include "controls.h"
+#include "vcl/controls.h"
 
 #include <memory>
 #include <string>
@@ -11,6 +11,9 @@
 namespace vcl {
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// The forms' window font; the application maps it to the Japanese fonts installed.
+inline constexpr const char* WindowFontFamily = "ＭＳ Ｐゴシック";
 
 class TForm : public TControl {
 public:

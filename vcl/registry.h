@@ -1,15 +1,14 @@
 // The registry reader, over a store. On this platform no registry exists: the store that
 // stands for it answers the browser's typed-address key from the user's own browsers'
-// history, and tests use an in-memory store.
+// history, and tests put a store of their own in its place.
 #pragma once
 
-#include "sysutils.h"
+#include "vcl/seam.h"
+#include "vcl/sysutils.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 
 namespace vcl {
 
@@ -42,21 +41,10 @@ public:
     virtual std::unique_ptr<TRegKeyView> OpenKey(HKEY root, const std::string& key) const = 0;
 };
 
-// Values set by hand, for tests. Key, section and value names compare without case.
-class TMemoryRegistry : public TRegistryStore {
-public:
-    void Set(HKEY root, const std::string& key, const std::string& section, const std::string& name,
-             TRegValue value);
-    std::unique_ptr<TRegKeyView> OpenKey(HKEY root, const std::string& key) const override;
-    // How many values were read through keys opened on this store.
-    int Reads() const { return *reads_; }
-
-private:
-    using Name = std::tuple<HKEY, std::string, std::string, std::string>;
-    std::shared_ptr<std::map<Name, TRegValue>> values_ =
-        std::make_shared<std::map<Name, TRegValue>>();
-    std::shared_ptr<int> reads_ = std::make_shared<int>(0);
-};
+// Key, section and value names compare without regard to ASCII case, and a key's name with or
+// without leading and trailing backslashes: these give the form names are compared in.
+std::string RegistryName(const std::string& name);
+std::string RegistryKeyName(const std::string& key);
 
 // The typed-address key from the user's Firefox, Chromium and Chrome history under a home
 // folder: section "TypedUrls" holds url1, url2, ... newest first, at most 50; every other key
@@ -72,9 +60,8 @@ private:
 
 inline const std::string TypedUrlsKey = "\\Software\\Microsoft\\Internet Explorer";
 
-// The store in use (the browsers' history under the user's home unless another was set).
-const TRegistryStore& RegistryStore();
-std::unique_ptr<TRegistryStore> SetRegistryStore(std::unique_ptr<TRegistryStore> store);
+// The store in use (the browsers' history under the user's home unless a scope has replaced it).
+extern Seam<TRegistryStore> RegistryStore;
 
 // Reads string values of one key under HKEY_CURRENT_USER; the key is released with the object.
 class TRegIniFile {

@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "vcl/screen.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -7,11 +7,10 @@
 namespace vcl {
 
 namespace {
-TScreen theScreen;
 constexpr int kDesignPixelsPerInch = 120;
 } // namespace
 
-TScreen* Screen = &theScreen;
+Seam<TScreen> Screen{[] { return std::make_unique<TScreen>(); }};
 
 void TScreen::SetCursor(TCursor cursor) {
     if (cursor == cursor_)

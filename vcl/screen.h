@@ -1,6 +1,8 @@
 // The screen: the program-wide cursor and the resolution that design geometry is scaled to.
 #pragma once
 
+#include "vcl/seam.h"
+
 namespace vcl {
 
 enum TCursor { crDefault = 0, crHourGlass = -11 };
@@ -20,7 +22,8 @@ private:
     int ppi_ = 0;
 };
 
-extern TScreen* Screen;
+// The screen in use; tests fix its resolution or replace it for a scope.
+extern Seam<TScreen> Screen;
 
 // Shows a cursor for the life of the scope and puts the default back on every way out.
 class TCursorScope {

@@ -1,8 +1,8 @@
-#include "stdctrls.h"
+#include "vcl/stdctrls.h"
 
-#include "guard.h"
-#include "qtext.h"
-#include "screen.h"
+#include "vcl/event.h"
+#include "vcl/qtext.h"
+#include "vcl/screen.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -24,11 +24,6 @@ bool isAscii(const std::string& s) {
         if (c >= 0x80)
             return false;
     return true;
-}
-
-void fire(const TNotifyEvent& event, TObject* sender) {
-    if (event)
-        Guarded([&] { event(sender); });
 }
 
 // A list whose sideways scroll range is the extent the program set, not the items' widths.
@@ -66,14 +61,14 @@ protected:
             return;
         pressed_ = false;
         if (rect().contains(event->position().toPoint()))
-            fire(owner_->OnClick, owner_);
+            Fire(owner_->OnClick, owner_);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         event->accept();
         if (event->button() != Qt::LeftButton)
             return;
         pressed_ = false;
-        fire(owner_->OnDblClick, owner_);
+        Fire(owner_->OnDblClick, owner_);
     }
 
 private:
@@ -86,7 +81,7 @@ private:
 TButton::TButton(TForm* Owner) : TControl(Owner, new QPushButton), button_(nullptr) {
     button_ = static_cast<QPushButton*>(Handle());
     button_->setAutoDefault(false);
-    QObject::connect(button_, &QPushButton::clicked, button_, [this] { fire(OnClick, this); });
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] { Fire(OnClick, this); });
 }
 
 std::string TButton::Caption() const {
@@ -108,7 +103,7 @@ TCheckBox::TCheckBox(TForm* Owner) : TControl(Owner, new QCheckBox), box_(nullpt
                        "height: %2px; }")
             .arg(ScaleDesign(4))
             .arg(ScaleDesign(13)));
-    QObject::connect(box_, &QCheckBox::toggled, box_, [this] { fire(OnClick, this); });
+    QObject::connect(box_, &QCheckBox::toggled, box_, [this] { Fire(OnClick, this); });
 }
 
 std::string TCheckBox::Caption() const {
@@ -161,7 +156,7 @@ TListBox::TListBox(TForm* Owner)
     list_->setUniformItemSizes(true);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QObject::connect(list_, &QListWidget::currentRowChanged, list_,
-                     [this] { fire(OnClick, this); });
+                     [this] { Fire(OnClick, this); });
 }
 
 TListBox::~TListBox() {

@@ -1,7 +1,7 @@
 // The standard controls: button, check box, list box with its lines, and group box.
 #pragma once
 
-#include "controls.h"
+#include "vcl/controls.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "volumes.h"
+#include "vcl/volumes.h"
 
 #include <QStorageInfo>
 
@@ -59,22 +59,7 @@ std::string TMountedVolumes::VolumeOf(const std::string& path) const {
     return info.rootPath().toStdString();
 }
 
-namespace {
-std::unique_ptr<TVolumeSource>& currentSource() {
-    static std::unique_ptr<TVolumeSource> source = std::make_unique<TMountedVolumes>();
-    return source;
-}
-} // namespace
-
-const TVolumeSource& Volumes() {
-    return *currentSource();
-}
-
-std::unique_ptr<TVolumeSource> SetVolumeSource(std::unique_ptr<TVolumeSource> source) {
-    if (!source)
-        source = std::make_unique<TMountedVolumes>();
-    std::swap(currentSource(), source);
-    return source;
-}
+Seam<TVolumeSource> Volumes{
+    []() -> std::unique_ptr<TVolumeSource> { return std::make_unique<TMountedVolumes>(); }};
 
 } // namespace vcl

@@ -1,6 +1,8 @@
 // The volumes a user browses: mounted file systems, without the kernel's pseudo file systems.
 #pragma once
 
+#include "vcl/seam.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +31,7 @@ public:
     std::string VolumeOf(const std::string& path) const override;
 };
 
-// The source in use (the mounted file systems unless another was set); returns the former one.
-const TVolumeSource& Volumes();
-std::unique_ptr<TVolumeSource> SetVolumeSource(std::unique_ptr<TVolumeSource> source);
+// The source in use (the mounted file systems unless a scope has replaced it).
+extern Seam<TVolumeSource> Volumes;
 
 } // namespace vcl

@@ -1,5 +1,5 @@
 #include "chm/chm_archive.h"
-#include "help_project.h"
+#include "tests/chm/help_project.h"
 
 #include <QDir>
 #include <QFile>

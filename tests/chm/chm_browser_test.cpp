@@ -1,5 +1,5 @@
 #include "chm/chm_scheme.h"
-#include "help_project.h"
+#include "tests/chm/help_project.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "chm/chm_scheme.h"
 #include "chm/chm_url.h"
-#include "help_project.h"
+#include "tests/chm/help_project.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,7 @@ protected:
 // survive the trip through an address, and a folder named like a help file is not one.
 TEST_F(HelpUrlTest, TopicAddressesLeadBackToFileAndTopic) {
     const QString file = CompiledFixture().helpFile;
-    for (const QByteArray topic :
+    for (const QByteArray& topic :
          {QByteArray(), QByteArray("/topics/start.htm"), QByteArray("/topics/über page.htm"),
           QByteArray("/odd ?name %2F.htm")}) {
         SCOPED_TRACE(topic.toStdString());

@@ -1,4 +1,4 @@
-#include "help_project.h"
+#include "tests/chm/help_project.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,7 +51,7 @@ CompiledHelp Build(const QTemporaryDir& temp) {
         help.error = QStringLiteral("cannot write the fixture image");
         return help;
     }
-    for (const QString project : {QStringLiteral("help.hhp"), QStringLiteral("nodefault.hhp")}) {
+    for (const QString& project : {QStringLiteral("help.hhp"), QStringLiteral("nodefault.hhp")}) {
         help.error = Compile(help.folder, project);
         if (!help.error.isEmpty()) {
             return help;

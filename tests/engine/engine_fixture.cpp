@@ -1,6 +1,6 @@
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 
-#include "screen.h"
+#include "vcl/screen.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,8 +14,8 @@
 using namespace testing_support;
 
 void EngineTest::SetUp() {
-    formerPresenter_ = vcl::SetDialogPresenter(std::make_unique<TRecordingPresenter>(Dialogs));
-    formerHalter_ = vcl::Application->SetHalter(std::make_unique<TRecordingHalter>(Halts));
+    presenter_.emplace(vcl::DialogPresenter, std::make_unique<TRecordingPresenter>(Dialogs));
+    halter_.emplace(vcl::Halter, std::make_unique<TRecordingHalter>(Halts));
     vcl::Screen->SetPixelsPerInch(120);
     std::filesystem::current_path(Dir.Path());
     Form = std::make_unique<TForm1>();
@@ -30,8 +30,8 @@ void EngineTest::TearDown() {
     QTest::qWait(0);
     vcl::Screen->SetCursor(vcl::crDefault);
     vcl::Screen->SetPixelsPerInch(0);
-    vcl::SetDialogPresenter(std::move(formerPresenter_));
-    vcl::Application->SetHalter(std::move(formerHalter_));
+    presenter_.reset();
+    halter_.reset();
 }
 
 bool EngineTest::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

@@ -2,9 +2,9 @@
 // resolution. Dialogs and the end of the program are recorded; the panes load real pages.
 #pragma once
 
-#include "form1.h"
-#include "recorders.h"
-#include "temp_folder.h"
+#include "grid/form1.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,8 @@ protected:
     std::unique_ptr<TForm1> Form;
 
 private:
-    std::unique_ptr<vcl::TDialogPresenter> formerPresenter_;
-    std::unique_ptr<vcl::THalter> formerHalter_;
+    std::optional<vcl::ScopedOverride<vcl::TDialogPresenter>> presenter_;
+    std::optional<vcl::ScopedOverride<vcl::THalter>> halter_;
 };
 
 // A page whose whole surface is one colour.

@@ -1,10 +1,10 @@
 // Hostile saved pages in the panes: whatever a page tries, no dialog shows, nothing reaches
 // a server, the other panes go on and the program still answers.
-#include "engine_fixture.h"
-#include "loopback_server.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/loopback_server.h"
 
-#include "qtwebengine.h"
-#include "sysutils.h"
+#include "vcl/browser/qtwebengine.h"
+#include "vcl/sysutils.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The real engine in the panes: what a scan shows, saved pages of both kinds, typed
 // addresses, and the browser window that a click on a frame opens.
-#include "engine_fixture.h"
-#include "loopback_server.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/loopback_server.h"
 
-#include "sysutils.h"
+#include "vcl/sysutils.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,14 +1,15 @@
 // The "URL" button over the store that stands for the registry here: the typed addresses of
 // a Chromium profile in a temporary home folder.
-#include "grid_fixture.h"
+#include "tests/grid/grid_fixture.h"
 
-#include "guard.h"
-#include "registry.h"
+#include "vcl/event.h"
+#include "vcl/registry.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -16,12 +17,12 @@ class HistoryStoreTest : public GridTest {
 protected:
     void SetUp() override {
         Home = Dir.MakeFolder("home");
-        former_ = vcl::SetRegistryStore(std::make_unique<vcl::TBrowserHistoryRegistry>(Home));
+        store_.emplace(vcl::RegistryStore, std::make_unique<vcl::TBrowserHistoryRegistry>(Home));
         GridTest::SetUp();
     }
     void TearDown() override {
         GridTest::TearDown();
-        vcl::SetRegistryStore(std::move(former_));
+        store_.reset();
     }
     void MakeChromiumHistory(const std::vector<std::pair<std::string, int>>& rows) {
         fs::path folder = fs::path(Home) / ".config/chromium/Default";
@@ -44,26 +45,26 @@ protected:
     std::string Home;
 
 private:
-    std::unique_ptr<vcl::TRegistryStore> former_;
+    std::optional<vcl::ScopedOverride<vcl::TRegistryStore>> store_;
 };
 
 TEST_F(HistoryStoreTest, TypedAddressesOfTheUsersBrowserBecomeTheList) {
     MakeChromiumHistory({{"https://old.example/", 1},
                          {"https://clicked.example/", 0},
                          {"https://new.example/", 2}});
-    vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+    vcl::Fire([&] { Form->Button2Click(Form->Button2); });
     EXPECT_TRUE(Rec.Dialogs->empty());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"https://new.example/", "https://old.example/"}));
 }
 
 TEST_F(HistoryStoreTest, NoBrowserGivesAnEmptyListAndADamagedOneAClearError) {
-    vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+    vcl::Fire([&] { Form->Button2Click(Form->Button2); });
     EXPECT_TRUE(Rec.Dialogs->empty());
     EXPECT_TRUE(Lines().empty());
 
     fs::create_directories(fs::path(Home) / ".config/chromium/Default");
     std::ofstream(fs::path(Home) / ".config/chromium/Default/History") << "not a database";
-    vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+    vcl::Fire([&] { Form->Button2Click(Form->Button2); });
     ASSERT_EQ(Rec.Dialogs->size(), 1u);
     EXPECT_NE(Rec.Dialogs->front().Text.find("History"), std::string::npos);
 }

@@ -1,6 +1,6 @@
 // The layout that follows the window's width: four controls moved and sized by fixed
 // formulas from the outer size, applied only when the width has changed.
-#include "grid_fixture.h"
+#include "tests/grid/grid_fixture.h"
 
 #include <QTest>
 

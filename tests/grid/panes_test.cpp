@@ -1,8 +1,8 @@
 // The nine panes with the recording engine: what each pane is sent, the frame captions,
 // list clicks, frame clicks and Enter.
-#include "grid_fixture.h"
+#include "tests/grid/grid_fixture.h"
 
-#include "guard.h"
+#include "vcl/event.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -231,7 +231,7 @@ TEST_F(PanesTest, ARefusedAddressStopsThePageWhereItWasAndIsReported) {
     Form->FList[2].Folder.clear();
     Form->FList[2].Name = "javascript:alert(1)";
     Form->Show();
-    vcl::Guarded([&] { Form->ShowPage(1); });
+    vcl::Fire([&] { Form->ShowPage(1); });
     ASSERT_EQ(Rec.Dialogs->size(), 1u);
     EXPECT_NE(Rec.Dialogs->front().Text.find("javascript"), std::string::npos);
     // Pane 1 got both requests, pane 2 only the empty one; pane 3 nothing.

@@ -1,8 +1,8 @@
 // The folder scan through the folder tree: which entries are listed, in what order, how the
 // slots and separators fall, and what a refused folder leaves behind.
-#include "grid_fixture.h"
+#include "tests/grid/grid_fixture.h"
 
-#include "sysutils.h"
+#include "vcl/sysutils.h"
 
 #include <unistd.h>
 

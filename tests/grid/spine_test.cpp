@@ -1,10 +1,10 @@
 // The window at start, the drive box and folder tree chain, "End", and the guard that keeps
 // an escaping error from ending the program.
-#include "grid_fixture.h"
+#include "tests/grid/grid_fixture.h"
 
-#include "guard.h"
-#include "stand_in_volumes.h"
-#include "volumes.h"
+#include "tests/support/stand_in_volumes.h"
+#include "vcl/event.h"
+#include "vcl/volumes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -162,7 +162,7 @@ TEST_F(DriveTest, AVolumeThatCannotBeEnteredIsReportedAndNothingElseChanges) {
     Form->Show();
     auto* box = static_cast<QComboBox*>(Form->DriveComboBox1->Handle());
     box->setCurrentIndex(1);
-    vcl::Guarded([&] { Form->DriveComboBox1->SetDrive(VolB); });
+    vcl::Fire([&] { Form->DriveComboBox1->SetDrive(VolB); });
     ASSERT_EQ(Rec.Dialogs->size(), 1u);
     EXPECT_EQ(Form->DriveComboBox1->Drive(), VolB);
     EXPECT_EQ(Form->DirectoryListBox1->Directory(), VolA + "/sub");

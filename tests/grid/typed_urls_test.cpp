@@ -1,25 +1,28 @@
 // The "URL" button over an in-memory registry: how many addresses are taken, where they land
 // in the entry list, and what a broken value leaves behind.
-#include "grid_fixture.h"
+#include "tests/grid/grid_fixture.h"
 
-#include "guard.h"
-#include "registry.h"
+#include "tests/support/memory_registry.h"
+#include "vcl/event.h"
+#include "vcl/registry.h"
 
 #include <QTest>
+
+#include <optional>
 
 using vcl::TRegValue;
 
 class TypedUrlsTest : public GridTest {
 protected:
     void SetUp() override {
-        auto store = std::make_unique<vcl::TMemoryRegistry>();
+        auto store = std::make_unique<testing_support::TMemoryRegistry>();
         Store = store.get();
-        former_ = vcl::SetRegistryStore(std::move(store));
+        store_.emplace(vcl::RegistryStore, std::move(store));
         GridTest::SetUp();
     }
     void TearDown() override {
         GridTest::TearDown();
-        vcl::SetRegistryStore(std::move(former_));
+        store_.reset();
     }
     void Put(int k, const std::string& value, TRegValue::TKind kind = TRegValue::rdString) {
         Store->Set(vcl::HKEY_CURRENT_USER, vcl::TypedUrlsKey, "TypedUrls",
@@ -30,13 +33,13 @@ protected:
             Put(k, "https://example.com/" + std::to_string(k));
     }
     void Press() {
-        vcl::Guarded([&] { Form->Button2Click(Form->Button2); });
+        vcl::Fire([&] { Form->Button2Click(Form->Button2); });
     }
 
-    vcl::TMemoryRegistry* Store = nullptr;
+    testing_support::TMemoryRegistry* Store = nullptr;
 
 private:
-    std::unique_ptr<vcl::TRegistryStore> former_;
+    std::optional<vcl::ScopedOverride<vcl::TRegistryStore>> store_;
 };
 
 TEST_F(TypedUrlsTest, AddressesFillTheSlotsWithSeparatorsAfterEveryNine) {

@@ -1,7 +1,7 @@
 #include "history/history_database.h"
 #include "history/typed_history.h"
 
-#include "history_test_support.h"
+#include "tests/history/history_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "history_test_support.h"
+#include "tests/history/history_test_support.h"
 
 #include <gtest/gtest.h>
 

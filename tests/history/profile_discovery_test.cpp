@@ -2,7 +2,7 @@
 #include "history/firefox_profiles.h"
 #include "history/ini_file.h"
 
-#include "history_test_support.h"
+#include "tests/history/history_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "history/typed_history.h"
 
-#include "history_test_support.h"
+#include "tests/history/history_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The real browser engine in a shown kelmora-single window: a click on a listed page shows
 // that page in the pane.
-#include "form1.h"
-#include "recorders.h"
-#include "temp_folder.h"
+#include "single/form1.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_folder.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -37,8 +37,8 @@ bool WaitForColour(QWidget* view, const QColor& colour, int timeoutMs) {
 TEST(SingleEngine, AClickedPageShowsInThePane) {
     // The real engine: only the dialogs are recorded, so that nothing waits for a user.
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    auto formerPresenter =
-        vcl::SetDialogPresenter(std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     testing_support::TTempFolder dir;
     dir.Touch("pages/blue.htm",
               "<html><body style=\"margin:0;background:rgb(0,128,255)\"></body></html>");
@@ -56,5 +56,4 @@ TEST(SingleEngine, AClickedPageShowsInThePane) {
         EXPECT_TRUE(WaitForColour(form.WebBrowser1->Handle(), QColor(0, 128, 255), 20000));
         EXPECT_TRUE(dialogs->empty());
     }
-    vcl::SetDialogPresenter(std::move(formerPresenter));
 }

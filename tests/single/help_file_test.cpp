@@ -1,8 +1,8 @@
 // Help files in kelmora-single: a click on a listed .chm shows its start page in the pane,
 // through the browser layer's help-file scheme.
-#include "form1.h"
-#include "help_project.h"
-#include "recorders.h"
+#include "single/form1.h"
+#include "tests/chm/help_project.h"
+#include "tests/support/recorders.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -37,8 +37,8 @@ TEST(SingleHelpFile, AClickedHelpFileShowsItsStartPage) {
     const auto& help = kelmora::chm::test::CompiledFixture();
     ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    auto formerPresenter =
-        vcl::SetDialogPresenter(std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     std::filesystem::current_path(help.folder.toStdString());
     {
         TForm1 form;
@@ -58,5 +58,4 @@ TEST(SingleHelpFile, AClickedHelpFileShowsItsStartPage) {
         EXPECT_TRUE(dialogs->empty());
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
-    vcl::SetDialogPresenter(std::move(formerPresenter));
 }

@@ -1,6 +1,6 @@
 // The layout that follows the window's width: the pane, the file list, the folder tree, the
 // "one click" box and "End", moved and sized by fixed formulas from the outer size.
-#include "single_fixture.h"
+#include "tests/single/single_fixture.h"
 
 class LayoutTest : public SingleTest {
 public:

@@ -1,6 +1,6 @@
 // Opening the chosen file in the pane: clicks, arrow keys, double clicks and Enter in the two
 // modes, the extension table, missing files, and names that need care in an address.
-#include "single_fixture.h"
+#include "tests/single/single_fixture.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -235,7 +235,8 @@ private:
 
 TEST_F(OpenTest, AVanishedFileIsNamedThenReportedOnAClickAndOnlyReportedOnADoubleClick) {
     std::vector<std::string> shown;
-    auto former = vcl::SetDialogPresenter(std::make_unique<TitleAtMessage>(Form.get(), &shown));
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<TitleAtMessage>(Form.get(), &shown));
     Click("a.htm");
     fs::remove(PathOf("b.htm"));
     Click("b.htm");
@@ -250,7 +251,6 @@ TEST_F(OpenTest, AVanishedFileIsNamedThenReportedOnAClickAndOnlyReportedOnADoubl
     EXPECT_EQ(Form->Caption(), "before");
     EXPECT_EQ(Form->SelectedFile, PathOf("c.htm"));
     EXPECT_EQ(Opened(), std::vector<std::string>{PathOf("a.htm")});
-    vcl::SetDialogPresenter(std::move(former));
 }
 
 TEST_F(OpenTest, SwitchingTheModeChangesOnlyHowTheNextActionBehaves) {

@@ -2,9 +2,9 @@
 // dialogs, browser requests and the end of the program, and a temporary folder.
 #pragma once
 
-#include "form1.h"
-#include "recorders.h"
-#include "temp_folder.h"
+#include "single/form1.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_folder.h"
 
 #include <QListWidget>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The window at start, maximised and restored, the file list's filter, the chain drive box →
 // folder tree → file list, and "End".
-#include "single_fixture.h"
+#include "tests/single/single_fixture.h"
 
-#include "guard.h"
-#include "stand_in_volumes.h"
-#include "volumes.h"
+#include "tests/support/stand_in_volumes.h"
+#include "vcl/event.h"
+#include "vcl/volumes.h"
 
 #include <QScreen>
 
@@ -198,7 +198,7 @@ TEST_F(DriveTest, ADriveThatCannotBeEnteredIsReportedAndTheRestStaysAsItWas) {
     fs::remove_all(VolB);
     Form->SetCaption("unchanged");
     ShowWindow();
-    vcl::Guarded([&] { Form->DriveComboBox1->SetDrive(VolB); });
+    vcl::Fire([&] { Form->DriveComboBox1->SetDrive(VolB); });
     ASSERT_EQ(Rec.Dialogs->size(), 1u);
     EXPECT_EQ(Rec.Dialogs->front().Kind, vcl::mtError);
     EXPECT_EQ(Form->DriveComboBox1->Drive(), VolB);

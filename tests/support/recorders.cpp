@@ -1,18 +1,6 @@
-#include "recorders.h"
+#include "tests/support/recorders.h"
 
 namespace testing_support {
-
-TRecorders::TRecorders() {
-    formerPresenter_ = vcl::SetDialogPresenter(std::make_unique<TRecordingPresenter>(Dialogs));
-    formerFactory_ = vcl::SetWebEngineFactory(std::make_unique<TRecordingEngineFactory>(Requests));
-    formerHalter_ = vcl::Application->SetHalter(std::make_unique<TRecordingHalter>(Halts));
-}
-
-TRecorders::~TRecorders() {
-    vcl::SetDialogPresenter(std::move(formerPresenter_));
-    vcl::SetWebEngineFactory(std::move(formerFactory_));
-    vcl::Application->SetHalter(std::move(formerHalter_));
-}
 
 std::vector<std::string> TRecorders::DialogTexts() const {
     std::vector<std::string> texts;

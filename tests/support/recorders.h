@@ -3,10 +3,10 @@
 // keeps the exit code.
 #pragma once
 
-#include "application.h"
-#include "dialogs.h"
-#include "screen.h"
-#include "webbrowser.h"
+#include "vcl/application.h"
+#include "vcl/browser/webbrowser.h"
+#include "vcl/dialogs.h"
+#include "vcl/screen.h"
 
 #include <memory>
 #include <string>
@@ -82,8 +82,6 @@ private:
 // Installs the three recorders for the life of a test and puts the real ones back after.
 class TRecorders {
 public:
-    TRecorders();
-    ~TRecorders();
     std::shared_ptr<std::vector<TShownDialog>> Dialogs =
         std::make_shared<std::vector<TShownDialog>>();
     std::shared_ptr<std::vector<TRequest>> Requests = std::make_shared<std::vector<TRequest>>();
@@ -95,9 +93,12 @@ public:
     std::vector<TRequest> RequestsTo(vcl::TWebBrowser* browser) const;
 
 private:
-    std::unique_ptr<vcl::TDialogPresenter> formerPresenter_;
-    std::unique_ptr<vcl::TWebEngineFactory> formerFactory_;
-    std::unique_ptr<vcl::THalter> formerHalter_;
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter_{
+        vcl::DialogPresenter, std::make_unique<TRecordingPresenter>(Dialogs)};
+    vcl::ScopedOverride<vcl::TWebEngineFactory> factory_{
+        vcl::WebEngineFactory, std::make_unique<TRecordingEngineFactory>(Requests)};
+    vcl::ScopedOverride<vcl::THalter> halter_{vcl::Halter,
+                                              std::make_unique<TRecordingHalter>(Halts)};
 };
 
 } // namespace testing_support

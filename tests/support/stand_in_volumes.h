@@ -2,7 +2,7 @@
 // life of the object.
 #pragma once
 
-#include "volumes.h"
+#include "vcl/volumes.h"
 
 #include <memory>
 #include <string>
@@ -24,13 +24,10 @@ private:
 class TVolumesScope {
 public:
     TVolumesScope(const std::string& a, const std::string& b)
-        : former_(vcl::SetVolumeSource(std::make_unique<TStandInVolumes>(a, b))) {}
-    ~TVolumesScope() { vcl::SetVolumeSource(std::move(former_)); }
-    TVolumesScope(const TVolumesScope&) = delete;
-    TVolumesScope& operator=(const TVolumesScope&) = delete;
+        : volumes_(vcl::Volumes, std::make_unique<TStandInVolumes>(a, b)) {}
 
 private:
-    std::unique_ptr<vcl::TVolumeSource> former_;
+    vcl::ScopedOverride<vcl::TVolumeSource> volumes_;
 };
 
 } // namespace testing_support

@@ -1,5 +1,5 @@
 // Runs the tests inside the application object, as the programs run inside theirs.
-#include "application.h"
+#include "vcl/application.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,9 +1,8 @@
 // The controls' behaviour that the programs rely on: key preview, buttons and Enter, group
 // box clicks, list selection events and the horizontal extent.
-#include "forms.h"
-#include "platform.h"
-#include "recorders.h"
-#include "stdctrls.h"
+#include "tests/support/recorders.h"
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
 
 #include <gtest/gtest.h>
 

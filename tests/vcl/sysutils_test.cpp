@@ -1,8 +1,8 @@
 // The file and text helpers, and how the browser control turns addresses into URLs.
-#include "recorders.h"
-#include "sysutils.h"
-#include "temp_folder.h"
-#include "webbrowser.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_folder.h"
+#include "vcl/browser/webbrowser.h"
+#include "vcl/sysutils.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(SysUtils, DecimalTextAndBack) {
 }
 
 TEST(SysUtils, WideStringsKeepEveryByte) {
-    for (const std::string s :
+    for (const std::string& s :
          {std::string("plain"), std::string("日本語.htm"), std::string("\xff\xfe bytes\x80"),
           std::string("\xed\xa0\x80"), std::string("😀 \xc3")}) {
         EXPECT_EQ(NarrowString(WideString(s)), s);
@@ -115,7 +115,7 @@ TEST(BrowserAddress, WhatIsRefusedAndWhatIsNot) {
     EXPECT_EQ(AddressToUrl(u"example.com").scheme(), "http");
     EXPECT_EQ(AddressToUrl(u"about:blank").scheme(), "about");
     EXPECT_EQ(AddressToUrl(u"/no/such/file.htm").scheme(), "file");
-    for (const std::u16string bad :
+    for (const std::u16string& bad :
          {std::u16string(u"javascript:alert(1)"), std::u16string(u"data:text/html,hi"),
           std::u16string(u"ftp://example.com/"), std::u16string(u"a\0b", 3),
           std::u16string(u"view-source:http://x/")})

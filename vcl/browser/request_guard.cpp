@@ -1,4 +1,6 @@
-#include "request_guard.h"
+#include "vcl/browser/request_guard.h"
+
+#include "vcl/browser/page_policy.h"
 
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -6,11 +8,6 @@
 #include <QWebEngineScriptCollection>
 
 namespace vcl {
-
-bool IsRemoteUrl(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss";
-}
 
 void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
     if (scope_ == TScope::AllButWholePages &&

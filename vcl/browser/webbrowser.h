@@ -2,8 +2,9 @@
 // requests. The engine sits behind a small interface, so that tests can record requests.
 #pragma once
 
-#include "controls.h"
-#include "sysutils.h"
+#include "vcl/controls.h"
+#include "vcl/seam.h"
+#include "vcl/sysutils.h"
 
 #include <QUrl>
 
@@ -49,9 +50,8 @@ public:
     virtual std::unique_ptr<TWebEngine> Create() = 0;
 };
 
-// The factory in use (the real engine unless another was set); returns the former one.
-TWebEngineFactory& WebEngineFactory();
-std::unique_ptr<TWebEngineFactory> SetWebEngineFactory(std::unique_ptr<TWebEngineFactory> f);
+// The factory in use (the real engine unless a scope has replaced it).
+extern Seam<TWebEngineFactory> WebEngineFactory;
 
 class EOleException : public Exception {
 public:
@@ -60,8 +60,8 @@ public:
 
 // What an address opens: an existing local path becomes a file address (a help file the
 // address of its start page); anything else is read as a user would type it. Raises
-// EOleException for an address the control refuses: one holding NUL, or of a scheme other
-// than file, http, https, about and the help-file scheme.
+// EOleException for an address the control refuses: one holding NUL, or of a scheme that is
+// not navigated (page_policy.h).
 QUrl AddressToUrl(const std::u16string& address);
 
 class TWebBrowser : public TControl {

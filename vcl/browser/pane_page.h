@@ -1,7 +1,7 @@
-// The page of a browser pane: a live thumbnail of an untrusted saved page. Nothing it does
-// may ask the user anything or hold the program up: its dialogs are answered at once,
-// its requests for permissions, full screen and printing are refused, it opens no windows,
-// and a local page cannot move the pane on to a remote address.
+// The page of a browser pane: a live thumbnail of an untrusted saved page (page_policy.h).
+// Nothing it does may ask the user anything or hold the program up: its dialogs are answered
+// at once, its requests for permissions, full screen and printing are refused, it opens no
+// windows, and a local page cannot move the pane on to a remote address.
 #pragma once
 
 #include <QWebEnginePage>

@@ -1,6 +1,7 @@
-// Keeps saved pages from talking to servers. A page read from the disk may load what lies
-// beside it, but nothing it holds may reach a remote address: no image, script, frame, form,
-// fetch, beacon or socket, so that looking at a folder of saved pages sends nothing anywhere.
+// Keeps saved pages from talking to servers (page_policy.h). A page read from the disk may load
+// what lies beside it, but nothing it holds may reach a remote address: no image, script, frame,
+// form, fetch, beacon or socket, so that looking at a folder of saved pages sends nothing
+// anywhere.
 #pragma once
 
 #include <QWebEngineUrlRequestInterceptor>
@@ -8,9 +9,6 @@
 class QWebEngineProfile;
 
 namespace vcl {
-
-// An address served over the network (http, https, ws, wss).
-bool IsRemoteUrl(const QUrl& url);
 
 // Blocks requests to remote addresses made for a page that is not itself remote (a local
 // file, a help topic, a blank page). A load of a remote address that the program or the user

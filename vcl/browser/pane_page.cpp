@@ -1,6 +1,7 @@
-#include "pane_page.h"
+#include "vcl/browser/pane_page.h"
 
-#include "request_guard.h"
+#include "vcl/browser/page_policy.h"
+#include "vcl/browser/request_guard.h"
 
 #include <QCoreApplication>
 #include <QWebEngineFileSystemAccessRequest>

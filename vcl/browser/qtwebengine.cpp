@@ -1,9 +1,9 @@
-#include "qtwebengine.h"
+#include "vcl/browser/qtwebengine.h"
 
-#include "application.h"
 #include "chm/chm_scheme.h"
-#include "pane_page.h"
-#include "request_guard.h"
+#include "vcl/application.h"
+#include "vcl/browser/pane_page.h"
+#include "vcl/browser/request_guard.h"
 
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
@@ -15,7 +15,14 @@
 
 namespace vcl {
 
+Seam<TWebEngineFactory> WebEngineFactory{
+    []() -> std::unique_ptr<TWebEngineFactory> { return std::make_unique<TQtWebEngineFactory>(); }};
+
 namespace {
+
+// Every program that can create a browser control links this file, through the factory above,
+// and so has its engine prepared before its Qt application exists.
+[[maybe_unused]] const bool engineStep = (TApplication::AddStartupStep(&PrepareEngine), true);
 
 struct BrowserState {
     QWebEngineProfile* profile = nullptr;
@@ -53,20 +60,6 @@ protected:
 };
 
 } // namespace
-
-const std::set<std::string>& NavigableSchemes() {
-    static const std::set<std::string> schemes = {"file", "http", "https", "about",
-                                                  kelmora::chm::SchemeName().toStdString()};
-    return schemes;
-}
-
-QUrl LocalHelpFileUrl(const std::string& absolutePath) {
-    const QString path = QString::fromStdString(absolutePath);
-    // Only a path that survives the trip through UTF-16 names the file it was.
-    if (path.toStdString() != absolutePath || !kelmora::chm::IsHelpFile(path))
-        return {};
-    return kelmora::chm::UrlForFile(path);
-}
 
 QWebEngineProfile* BrowserProfile() {
     BrowserState& s = state();

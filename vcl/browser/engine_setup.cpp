@@ -1,10 +1,9 @@
-#include "platform.h"
+#include "vcl/browser/qtwebengine.h"
 
 #include "chm/chm_scheme.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFont>
 #include <QStringList>
 
 #include <cstdlib>
@@ -42,7 +41,7 @@ void addChromiumFlag(QByteArray& flags, const char* flag) {
 
 } // namespace
 
-void PreparePlatform() {
+void PrepareEngine() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (runningAsRoot())
         addChromiumFlag(flags, "--no-sandbox");
@@ -52,11 +51,6 @@ void PreparePlatform() {
     addChromiumFlag(flags, "--disable-blink-features=WebTransport");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     kelmora::chm::RegisterScheme();
-}
-
-void ConfigureFonts() {
-    QFont::insertSubstitutions(QString::fromUtf8(WindowFontFamily),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
 }
 
 } // namespace vcl

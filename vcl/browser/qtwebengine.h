@@ -1,27 +1,23 @@
 // The real browser engine: Qt WebEngine (Chromium). Every pane and browser window shares one
 // off-the-record profile, which refuses downloads and keeps local pages from reaching remote
-// addresses (request_guard.h). Pages from saved folders are untrusted: a pane's page asks the
-// user nothing and cannot leave for a remote address (pane_page.h). A browser window is a
-// full view the user asked for and behaves as in a browser.
+// addresses (request_guard.h). Pages from saved folders are untrusted (page_policy.h): a pane's
+// page asks the user nothing and cannot leave for a remote address (pane_page.h). A browser
+// window is a full view the user asked for and behaves as in a browser.
 #pragma once
 
-#include "webbrowser.h"
+#include "vcl/browser/webbrowser.h"
 
 #include <QElapsedTimer>
-
-#include <set>
-#include <string>
 
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace vcl {
 
-// The schemes the browser control navigates to; any other address is refused.
-const std::set<std::string>& NavigableSchemes();
-
-// The address that opens a local help file's start page; invalid for any other path.
-QUrl LocalHelpFileUrl(const std::string& absolutePath);
+// What must be in place before the Qt application exists: the engine's command-line flags
+// (no sandbox when running as root, no GPU where there is none, no WebTransport) and the
+// help-file scheme. The application runs it as a start-up step.
+void PrepareEngine();
 
 // The profile every browser control and browser window of the program shares.
 QWebEngineProfile* BrowserProfile();

@@ -1,21 +1,16 @@
-#include "webbrowser.h"
+#include "vcl/browser/webbrowser.h"
 
-#include "qtwebengine.h"
+#include "chm/chm_scheme.h"
+#include "vcl/browser/page_policy.h"
 
 #include <QAbstractScrollArea>
 #include <QVariant>
 
 #include <filesystem>
-#include <set>
 
 namespace vcl {
 
 namespace {
-
-std::unique_ptr<TWebEngineFactory>& currentFactory() {
-    static std::unique_ptr<TWebEngineFactory> factory;
-    return factory;
-}
 
 const char* const EngineProperty = "kelmoraWebEngine";
 
@@ -25,18 +20,16 @@ QByteArray encodedPath(const std::string& path) {
     return QByteArray::fromStdString(path).toPercentEncoding("/");
 }
 
+// The address that opens a local help file's start page; invalid for any other path.
+QUrl localHelpFileUrl(const std::string& absolutePath) {
+    const QString path = QString::fromStdString(absolutePath);
+    // Only a path that survives the trip through UTF-16 names the file it was.
+    if (path.toStdString() != absolutePath || !kelmora::chm::IsHelpFile(path))
+        return {};
+    return kelmora::chm::UrlForFile(path);
+}
+
 } // namespace
-
-TWebEngineFactory& WebEngineFactory() {
-    if (!currentFactory())
-        currentFactory() = std::make_unique<TQtWebEngineFactory>();
-    return *currentFactory();
-}
-
-std::unique_ptr<TWebEngineFactory> SetWebEngineFactory(std::unique_ptr<TWebEngineFactory> f) {
-    std::swap(currentFactory(), f);
-    return f;
-}
 
 QUrl AddressToUrl(const std::u16string& address) {
     if (address.empty())
@@ -49,7 +42,7 @@ QUrl AddressToUrl(const std::u16string& address) {
     std::filesystem::path local(bytes);
     if (!bytes.empty() && std::filesystem::exists(local, ec)) {
         std::string absolute = std::filesystem::absolute(local, ec).lexically_normal().string();
-        if (QUrl help = LocalHelpFileUrl(absolute); help.isValid())
+        if (QUrl help = localHelpFileUrl(absolute); help.isValid())
             return help;
         return QUrl::fromEncoded("file://" + encodedPath(absolute), QUrl::StrictMode);
     }
@@ -63,7 +56,7 @@ QUrl AddressToUrl(const std::u16string& address) {
     return url;
 }
 
-TWebBrowser::TWebBrowser(TForm* Owner) : TWebBrowser(Owner, WebEngineFactory().Create()) {}
+TWebBrowser::TWebBrowser(TForm* Owner) : TWebBrowser(Owner, WebEngineFactory->Create()) {}
 
 TWebBrowser::TWebBrowser(TForm* Owner, std::unique_ptr<TWebEngine> engine)
     : TControl(Owner, engine->Window()), engine_(std::move(engine)) {

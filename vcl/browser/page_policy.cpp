@@ -1,0 +1,18 @@
+#include "vcl/browser/page_policy.h"
+
+#include "chm/chm_scheme.h"
+
+namespace vcl {
+
+const std::set<std::string>& NavigableSchemes() {
+    static const std::set<std::string> schemes = {"file", "http", "https", "about",
+                                                  kelmora::chm::SchemeName().toStdString()};
+    return schemes;
+}
+
+bool IsRemoteUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss";
+}
+
+} // namespace vcl

@@ -1,0 +1,37 @@
+// What the pages a browser control shows may do. The pages come from folders the user merely
+// browses (saved pages, compiled help files) and are treated as hostile; this is the one place
+// that states the rules, and the files beside it enforce them.
+//
+// - Addresses: the control navigates only to the schemes NavigableSchemes lists; any other
+//   address is refused before it reaches the engine (webbrowser.cpp, AddressToUrl).
+// - Network: nothing a page that is not itself remote holds may reach a remote address: no
+//   image, script, frame, form, fetch, beacon or socket (request_guard.*), and a local page
+//   cannot take a pane or one of its frames to a remote address (pane_page.*). Local documents
+//   have no peer connections and no WebTransport, which open sockets that no request check
+//   sees (GuardProfile, and the engine flag in engine_setup.cpp).
+// - Help topics are local documents served by the help-file library, which gives each topic
+//   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
+// - A pane asks the user nothing and holds nothing up: its alerts, confirms, prompts and file
+//   choosers are answered at once; permissions, full screen, protocol handlers, file-system
+//   access and storage quota are refused; a print request goes unanswered; it opens no
+//   windows, reads no clipboard, captures no screen and plays no sound (pane_page.*).
+// - Nothing is written: every download is refused by the shared profile (qtwebengine.cpp).
+// - A browser window is a full view the user asked for and behaves as in a browser: its
+//   whole-page loads are the engine's, it may open windows of its own; what its pages load
+//   still passes the profile's request guard.
+#pragma once
+
+#include <QUrl>
+
+#include <set>
+#include <string>
+
+namespace vcl {
+
+// The schemes the browser control navigates to; any other address is refused.
+const std::set<std::string>& NavigableSchemes();
+
+// An address served over the network (http, https, ws, wss).
+bool IsRemoteUrl(const QUrl& url);
+
+} // namespace vcl
