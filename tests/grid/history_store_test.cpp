@@ -1,11 +1,10 @@
 // The "URL" button over the store that stands for the registry here: the typed addresses of
 // a Chromium profile in a temporary home folder.
 #include "tests/grid/grid_fixture.h"
+#include "tests/history/history_test_support.h"
 
 #include "vcl/event.h"
 #include "vcl/registry.h"
-
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,22 +24,12 @@ protected:
         store_.reset();
     }
     void MakeChromiumHistory(const std::vector<std::pair<std::string, int>>& rows) {
-        fs::path folder = fs::path(Home) / ".config/chromium/Default";
-        fs::create_directories(folder);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((folder / "History").c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE urls(id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR,"
-                     " visit_count INTEGER DEFAULT 0 NOT NULL, typed_count INTEGER DEFAULT 0 NOT "
-                     "NULL, last_visit_time INTEGER NOT NULL, hidden INTEGER DEFAULT 0 NOT NULL)",
-                     nullptr, nullptr, nullptr);
+        std::vector<kelmora::history::testing::HistoryRow> history;
         long long t = 13300000000000000;
-        for (const auto& [url, typed] : rows) {
-            std::string sql = "INSERT INTO urls(url, typed_count, last_visit_time) VALUES('" + url +
-                              "', " + std::to_string(typed) + ", " + std::to_string(t++) + ")";
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        }
-        sqlite3_close(db);
+        for (const auto& [url, typed] : rows)
+            history.push_back({url, t++, typed});
+        kelmora::history::testing::WriteChromiumDb(
+            kelmora::history::testing::MakeChromiumProfile(Home) / "History", history);
     }
     std::string Home;
 

@@ -36,8 +36,8 @@ fs::path Beside(const fs::path& db, const char* suffix) {
 
 class HistoryDatabaseTest : public ::testing::Test {
 protected:
-    TempDir temp_;
-    fs::path dir_ = temp_.path();
+    testing_support::TTempFolder temp_;
+    fs::path dir_ = fs::path(temp_.Path());
 };
 
 TEST_F(HistoryDatabaseTest, ConvertsEachBrowsersClockToUnixMicroseconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/typed_visit.h"
+#include "tests/support/temp_folder.h"
 
 #include <sqlite3.h>
 
@@ -18,20 +19,6 @@ void PrintTo(const TypedVisit& visit, std::ostream* os);
 } // namespace kelmora::history
 
 namespace kelmora::history::testing {
-
-// A fresh folder under the system temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A read-write connection to a test database; every call fails the test on an SQLite error.
 class TestDb {

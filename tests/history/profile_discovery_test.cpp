@@ -11,7 +11,6 @@ namespace kelmora::history {
 namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using testing::TempDir;
 using ::testing::UnorderedElementsAre;
 using testing::WriteFile;
 
@@ -59,8 +58,8 @@ TEST(IniFileTest, ValueReturnsTheFirstEntryOfAKey) {
 
 class ProfileDiscoveryTest : public ::testing::Test {
 protected:
-    TempDir temp_;
-    fs::path home_ = temp_.path();
+    testing_support::TTempFolder temp_;
+    fs::path home_ = fs::path(temp_.Path());
 };
 
 TEST_F(ProfileDiscoveryTest, FirefoxProfilesFromBothIniFilesAndBothLocations) {

@@ -22,8 +22,8 @@ std::int64_t At(std::int64_t minutes) {
 
 class TypedHistoryTest : public ::testing::Test {
 protected:
-    TempDir temp_;
-    fs::path home_ = temp_.path() / "home";
+    testing_support::TTempFolder temp_;
+    fs::path home_ = fs::path(temp_.Path()) / "home";
 };
 
 TEST_F(TypedHistoryTest, MergesTypedUrlsOfAllBrowsersNewestFirst) {
@@ -122,7 +122,7 @@ TEST_F(TypedHistoryTest, ReturnsUrlsAsStoredAndSkipsEmptyOnes) {
 }
 
 TEST_F(TypedHistoryTest, ReadsProfilesWhosePathsNeedEscaping) {
-    home_ = temp_.path() / "my home %41 #1?";
+    home_ = fs::path(temp_.Path()) / "my home %41 #1?";
     const auto firefox = MakeFirefoxProfiles(home_, {"we?ird #name %2e% x"});
     WriteFirefoxDb(firefox[0] / "places.sqlite", {{"https://firefox.example/", At(2)}});
     WriteChromiumDb(MakeChromiumProfile(home_, "chromium", "Profile 7") / "History",
@@ -171,8 +171,8 @@ TEST_F(TypedHistoryTest, MissingPiecesContributeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir temp;
-        const fs::path home = temp.path() / "home";
+        testing_support::TTempFolder temp;
+        const fs::path home = fs::path(temp.Path()) / "home";
         c.setup(home);
         EXPECT_THAT(ReadTypedUrls(home), IsEmpty());
     }
