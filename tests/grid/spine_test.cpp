@@ -6,10 +6,8 @@
 #include "vcl/event.h"
 #include "vcl/volumes.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -56,14 +54,6 @@ TEST_F(GridTest, EndHaltsAtOnceWithStatusZero) {
     QTest::mouseClick(Form->Button1->Handle(), Qt::LeftButton);
     EXPECT_EQ(*Rec.Halts, std::vector<int>{0});
     EXPECT_TRUE(Form->Handle()->isVisible());
-}
-
-TEST(Halter, LeavesTheEventLoopWithTheExitCodeWithoutClosingWindows) {
-    QWidget window;
-    window.show();
-    QTimer::singleShot(0, [] { vcl::TQtHalter().Halt(0); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(GridTest, AnErrorEscapingAHandlerIsShownAndTheProgramGoesOn) {

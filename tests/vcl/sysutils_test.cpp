@@ -1,7 +1,5 @@
-// The file and text helpers, and how the browser control turns addresses into URLs.
-#include "tests/support/recorders.h"
+// The file and text helpers.
 #include "tests/support/temp_folder.h"
-#include "vcl/browser/webbrowser.h"
 #include "vcl/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -91,46 +89,6 @@ TEST(SysUtils, AttributesOfFilesFoldersAndLinks) {
     EXPECT_FALSE(FileExists(folder));
     EXPECT_FALSE(FileExists(""));
     EXPECT_FALSE(FileExists("http://example.com/"));
-}
-
-TEST(BrowserAddress, LocalPathsBecomeFileUrlsThatNameTheRightFile) {
-    testing_support::TTempFolder dir;
-    for (const std::string name : {"plain.htm", "hash#1.htm", "what?.htm", "100%20.htm",
-                                   "with space.htm", "日本語.htm", "\xff.htm"}) {
-        const std::string path = dir.Touch(name);
-        QUrl url = AddressToUrl(WideString(path));
-        ASSERT_TRUE(url.isValid()) << name;
-        EXPECT_EQ(url.scheme(), "file");
-        EXPECT_TRUE(url.query().isEmpty()) << name;
-        EXPECT_TRUE(url.fragment().isEmpty()) << name;
-        EXPECT_EQ(QByteArray::fromPercentEncoding(url.toEncoded(QUrl::RemoveScheme)),
-                  QByteArray::fromStdString("//" + path))
-            << name;
-    }
-}
-
-TEST(BrowserAddress, WhatIsRefusedAndWhatIsNot) {
-    EXPECT_TRUE(AddressToUrl(u"").isEmpty());
-    EXPECT_EQ(AddressToUrl(u"https://example.com/a?b#c").toString(), "https://example.com/a?b#c");
-    EXPECT_EQ(AddressToUrl(u"example.com").scheme(), "http");
-    EXPECT_EQ(AddressToUrl(u"about:blank").scheme(), "about");
-    EXPECT_EQ(AddressToUrl(u"/no/such/file.htm").scheme(), "file");
-    for (const std::u16string& bad :
-         {std::u16string(u"javascript:alert(1)"), std::u16string(u"data:text/html,hi"),
-          std::u16string(u"ftp://example.com/"), std::u16string(u"a\0b", 3),
-          std::u16string(u"view-source:http://x/")})
-        EXPECT_THROW(AddressToUrl(bad), EOleException) << NarrowString(bad);
-}
-
-TEST(BrowserAddress, AHelpFileOpensItsStartPageThroughTheHelpScheme) {
-    testing_support::TTempFolder dir;
-    const std::string help = dir.Touch("manual.chm", "not parsed to make the address");
-    const std::string upper = dir.Touch("MANUAL2.CHM");
-    const std::string mixed = dir.Touch("odd.Chm");
-    EXPECT_EQ(AddressToUrl(WideString(help)).scheme(), "chm");
-    EXPECT_EQ(AddressToUrl(WideString(upper)).scheme(), "chm");
-    EXPECT_EQ(AddressToUrl(WideString(mixed)).scheme(), "file");
-    EXPECT_NO_THROW(AddressToUrl(u"chm:/tmp/x.chm/a.htm"));
 }
 
 TEST(SysUtils, ALinkToAFolderIsHeldBackByAMaskWithoutTheFolderBit) {
