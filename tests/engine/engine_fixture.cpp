@@ -1,7 +1,5 @@
 #include "tests/engine/engine_fixture.h"
 
-#include "vcl/screen.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
@@ -14,24 +12,15 @@
 using namespace testing_support;
 
 void EngineTest::SetUp() {
-    presenter_.emplace(vcl::DialogPresenter, std::make_unique<TRecordingPresenter>(Dialogs));
-    halter_.emplace(vcl::Halter, std::make_unique<TRecordingHalter>(Halts));
-    vcl::Screen->SetPixelsPerInch(120);
-    std::filesystem::current_path(Dir.Path());
-    Form = std::make_unique<TForm1>();
-    Form->DoCreate();
+    TFormTest::SetUp();
     Form->Show();
 }
 
 void EngineTest::TearDown() {
     for (QWebEngineView* window : BrowserWindows())
         window->close();
-    Form.reset();
+    TFormTest::TearDown();
     QTest::qWait(0);
-    vcl::Screen->SetCursor(vcl::crDefault);
-    vcl::Screen->SetPixelsPerInch(0);
-    presenter_.reset();
-    halter_.reset();
 }
 
 bool EngineTest::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

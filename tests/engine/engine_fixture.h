@@ -3,8 +3,7 @@
 #pragma once
 
 #include "grid/form1.h"
-#include "tests/support/recorders.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/form_test.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +11,13 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 class QWebEngineView;
 
-class EngineTest : public ::testing::Test {
+class EngineTest
+    : public testing_support::TFormTest<TForm1, testing_support::TBrowserEngine::Real> {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -32,8 +31,6 @@ protected:
     bool PaneShows(int n, const QColor& colour, int timeoutMs = 20000);
     QWebEngineView* PaneView(int n) const;
 
-    // Enters a folder through the folder tree, as a double click on its line does.
-    void Enter(const std::string& folder) { Form->DirectoryListBox1->SetDirectory(folder); }
     // Clicks line i of the entry list.
     void ClickLine(int i);
     std::vector<std::string> Captions() const;
@@ -43,15 +40,8 @@ protected:
     // Message boxes and other dialogs on the screen.
     static int VisibleDialogs();
 
-    testing_support::TTempFolder Dir;
-    std::shared_ptr<std::vector<testing_support::TShownDialog>> Dialogs =
-        std::make_shared<std::vector<testing_support::TShownDialog>>();
-    std::shared_ptr<std::vector<int>> Halts = std::make_shared<std::vector<int>>();
-    std::unique_ptr<TForm1> Form;
-
-private:
-    std::optional<vcl::ScopedOverride<vcl::TDialogPresenter>> presenter_;
-    std::optional<vcl::ScopedOverride<vcl::THalter>> halter_;
+    const std::shared_ptr<std::vector<testing_support::TShownDialog>>& Dialogs = Rec.Dialogs;
+    const std::shared_ptr<std::vector<int>>& Halts = Rec.Halts;
 };
 
 // A page whose whole surface is one colour.

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "single/form1.h"
-#include "tests/support/recorders.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/form_test.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -16,27 +15,13 @@
 #include <string>
 #include <vector>
 
-class SingleTest : public ::testing::Test {
+class SingleTest : public testing_support::TFormTest<TForm1> {
 protected:
-    void SetUp() override {
-        vcl::Screen->SetPixelsPerInch(120);
-        std::filesystem::current_path(Dir.Path());
-        Form = std::make_unique<TForm1>();
-        Form->DoCreate();
-    }
-    void TearDown() override {
-        Form.reset();
-        vcl::Screen->SetPixelsPerInch(0);
-    }
-
     // Shows the window as the message loop does at start and lets it settle.
     void ShowWindow() {
         Form->Show();
         QTest::qWait(20);
     }
-    // Enters a folder through the folder tree, as a double click on its line does.
-    void Enter(const std::string& folder) { Form->DirectoryListBox1->SetDirectory(folder); }
-
     QListWidget* FileList() const {
         return static_cast<QListWidget*>(Form->FileListBox1->Handle());
     }
@@ -79,9 +64,4 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> Texts() const { return Rec.DialogTexts(); }
-
-    testing_support::TTempFolder Dir;
-    testing_support::TRecorders Rec;
-    std::unique_ptr<TForm1> Form;
 };

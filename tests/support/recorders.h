@@ -79,9 +79,17 @@ private:
     std::shared_ptr<std::vector<int>> log_;
 };
 
-// Installs the three recorders for the life of a test and puts the real ones back after.
+// Installs the three recorders for the life of a test and puts the real ones back after. With
+// the real engine, browser controls get Qt WebEngine and no request is recorded.
+enum class TBrowserEngine { Recording, Real };
+
 class TRecorders {
 public:
+    explicit TRecorders(TBrowserEngine engine = TBrowserEngine::Recording)
+        : factory_(vcl::WebEngineFactory, engine == TBrowserEngine::Recording
+                                              ? std::make_unique<TRecordingEngineFactory>(Requests)
+                                              : nullptr) {}
+
     std::shared_ptr<std::vector<TShownDialog>> Dialogs =
         std::make_shared<std::vector<TShownDialog>>();
     std::shared_ptr<std::vector<TRequest>> Requests = std::make_shared<std::vector<TRequest>>();
@@ -95,8 +103,7 @@ public:
 private:
     vcl::ScopedOverride<vcl::TDialogPresenter> presenter_{
         vcl::DialogPresenter, std::make_unique<TRecordingPresenter>(Dialogs)};
-    vcl::ScopedOverride<vcl::TWebEngineFactory> factory_{
-        vcl::WebEngineFactory, std::make_unique<TRecordingEngineFactory>(Requests)};
+    vcl::ScopedOverride<vcl::TWebEngineFactory> factory_;
     vcl::ScopedOverride<vcl::THalter> halter_{vcl::Halter,
                                               std::make_unique<TRecordingHalter>(Halts)};
 };
