@@ -63,4 +63,10 @@ bool TControl::Focused() const {
     return widget_->hasFocus();
 }
 
+void TControl::SetDesignLineHeight(const char* viewType, int designHeight) {
+    widget_->setStyleSheet(QStringLiteral("%1::item { height: %2px; }")
+                               .arg(QLatin1String(viewType))
+                               .arg(ScaleDesign(designHeight)));
+}
+
 } // namespace vcl

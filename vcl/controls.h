@@ -78,6 +78,11 @@ public:
     // The window that child controls are placed in.
     virtual QWidget* ClientWidget() const { return widget_; }
 
+protected:
+    // Gives every line of the control's list or tree (a view of the Qt type named) a height
+    // from a design value, scaled to the screen.
+    void SetDesignLineHeight(const char* viewType, int designHeight);
+
 private:
     TForm* owner_;
     TControl* parent_ = nullptr;

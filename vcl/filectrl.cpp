@@ -2,7 +2,6 @@
 
 #include "vcl/event.h"
 #include "vcl/qtext.h"
-#include "vcl/screen.h"
 #include "vcl/volumes.h"
 
 #include <QApplication>
@@ -127,8 +126,7 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem* item) {
         Fire([&] { SetDirectory(item->data(0, PathRole).toByteArray().toStdString()); });
     });
-    std::error_code ec;
-    directory_ = NormalFolder(fs::current_path(ec).string());
+    directory_ = GetCurrentDir();
     lastFolderOnVolume_[Drive()] = directory_;
     Rebuild();
 }
@@ -180,8 +178,7 @@ bool TDirectoryListBox::Highlight(const std::string& path) {
 }
 
 void TDirectoryListBox::SetItemHeight(int designHeight) {
-    tree_->setStyleSheet(
-        QStringLiteral("QTreeView::item { height: %1px; }").arg(ScaleDesign(designHeight)));
+    SetDesignLineHeight("QTreeView", designHeight);
 }
 
 void TDirectoryListBox::Rebuild() {

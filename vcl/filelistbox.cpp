@@ -2,7 +2,6 @@
 
 #include "vcl/event.h"
 #include "vcl/qtext.h"
-#include "vcl/screen.h"
 #include "vcl/sysutils.h"
 
 #include <QFocusEvent>
@@ -114,8 +113,7 @@ TFileListBox::TFileListBox(TForm* Owner)
                      [this] { SelectionChanged(); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
                      [this] { Fire(OnDblClick, this); });
-    std::error_code ec;
-    directory_ = NormalFolder(fs::current_path(ec).string());
+    directory_ = GetCurrentDir();
     Reload();
 }
 
@@ -163,8 +161,7 @@ void TFileListBox::SetItemIndex(int index) {
 }
 
 void TFileListBox::SetItemHeight(int designHeight) {
-    list_->setStyleSheet(
-        QStringLiteral("QListView::item { height: %1px; }").arg(ScaleDesign(designHeight)));
+    SetDesignLineHeight("QListView", designHeight);
 }
 
 void TFileListBox::Reload() {

@@ -174,8 +174,7 @@ void TListBox::SetItemIndex(int index) {
 }
 
 void TListBox::SetItemHeight(int designHeight) {
-    list_->setStyleSheet(
-        QStringLiteral("QListView::item { height: %1px; }").arg(ScaleDesign(designHeight)));
+    SetDesignLineHeight("QListView", designHeight);
 }
 
 long TListBox::Perform(unsigned msg, long wParam, long) {

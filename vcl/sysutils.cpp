@@ -205,6 +205,11 @@ std::string NormalFolder(const std::string& Path) {
     return p.empty() ? std::string(1, PathDelim) : p;
 }
 
+std::string GetCurrentDir() {
+    std::error_code ec;
+    return NormalFolder(std::filesystem::current_path(ec).string());
+}
+
 bool MatchesMask(const std::string& Name, const std::string& Pattern) {
     return nameMatches(Pattern, Name.c_str());
 }

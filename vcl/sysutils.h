@@ -84,6 +84,8 @@ std::string ExtractFileName(const std::string& FileName);
 std::string IncludeTrailingPathDelimiter(const std::string& Path);
 // A folder's path, lexically normalised, without a trailing delimiter except at the root.
 std::string NormalFolder(const std::string& Path);
+// The program's working folder, as NormalFolder gives it.
+std::string GetCurrentDir();
 // Whether a name matches a pattern of '*' and '?' (ASCII letters without regard to case;
 // "*.*" matches every name), as an enumeration's pattern does.
 bool MatchesMask(const std::string& Name, const std::string& Pattern);
