@@ -50,6 +50,9 @@ TEST_F(EngineTest, AScanShowsEachPageInItsPaneAndTheRestBlank) {
     }
     for (int n = 4; n <= 9; ++n) {
         EXPECT_TRUE(PaneShows(n, White)) << "pane " << n;
+        // A blank pane is white before its blank page has loaded; on a busy machine the load
+        // may take a moment longer.
+        WaitUntil([&] { return !PaneView(n)->url().isEmpty(); });
         EXPECT_EQ(PaneView(n)->url(), QUrl("about:blank")) << "pane " << n;
     }
     EXPECT_TRUE(Dialogs->empty());
