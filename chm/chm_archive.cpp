@@ -1,19 +1,19 @@
 #include "chm/chm_archive.h"
 
+#include "chm/help_reader.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
-#include <chm_lib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelmora::chm {
 namespace {
 
-// Objects of the compressed section may legitimately be larger than the file holding them, so
-// their declared length cannot be checked against the file size; this ceiling bounds what a
-// garbage length can make us read.
-constexpr quint64 kMaxCompressedObject = 256ull * 1024 * 1024;
-constexpr qint64 kReadChunk = 64 * 1024;
+// The listing of a file holding tens of thousands of objects fits well within this.
+constexpr quint64 kMaxListing = 16ull * 1024 * 1024;
 
 // Record code of the default topic in the file's system data.
 constexpr quint16 kDefaultTopicCode = 2;
@@ -38,93 +38,55 @@ QByteArray NormalizedTopic(QByteArray topic) {
     return topic;
 }
 
-struct FirstPageSearch {
-    QByteArray found;
-    quint64 visited = 0;
-    quint64 maxVisits = 0;
-};
-
-// Stops at the first ordinary file that is a web page. A corrupt directory can chain its
-// listing pages into a loop, so the number of entries visited is bounded as well.
-int FindFirstPage(chmFile*, chmUnitInfo* info, void* context) {
-    auto* search = static_cast<FirstPageSearch*>(context);
-    if (++search->visited > search->maxVisits) {
-        return CHM_ENUMERATOR_FAILURE;
-    }
-    const bool ordinaryFile =
-        (info->flags & CHM_ENUMERATE_NORMAL) && (info->flags & CHM_ENUMERATE_FILES);
-    const QByteArray path(info->path, qstrnlen(info->path, CHM_MAX_PATHLEN));
-    if (ordinaryFile && IsWebPage(path)) {
-        search->found = path;
-        return CHM_ENUMERATOR_SUCCESS;
-    }
-    return CHM_ENUMERATOR_CONTINUE;
-}
-
-struct Listing {
-    QList<QByteArray> paths;
-    quint64 visited = 0;
-    quint64 maxVisits = 0;
-};
-
-int CollectObject(chmFile*, chmUnitInfo* info, void* context) {
-    auto* listing = static_cast<Listing*>(context);
-    if (++listing->visited > listing->maxVisits) {
-        return CHM_ENUMERATOR_FAILURE;
-    }
-    if ((info->flags & CHM_ENUMERATE_NORMAL) && (info->flags & CHM_ENUMERATE_FILES)) {
-        listing->paths.append(QByteArray(info->path, qstrnlen(info->path, CHM_MAX_PATHLEN)));
-    }
-    return CHM_ENUMERATOR_CONTINUE;
-}
-
 } // namespace
 
-void ChmArchive::Closer::operator()(chmFile* file) const {
-    chm_close(file);
+ChmArchive::ChmArchive(int fd) : fd_(fd) {}
+
+ChmArchive::~ChmArchive() {
+    close(fd_);
 }
 
-ChmArchive::ChmArchive(chmFile* file, qint64 fileSize) : file_(file), fileSize_(fileSize) {}
-
 std::unique_ptr<ChmArchive> ChmArchive::Open(const QString& path) {
-    // chmlib opens whatever it is given; a folder, device or pipe must never reach it.
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    return OpenNative(QFile::encodeName(path));
+}
+
+std::unique_ptr<ChmArchive> ChmArchive::OpenNative(const QByteArray& nativePath) {
+    // Opened without waiting (a FIFO would block the open) and checked before anything reads
+    // it: a folder, device or pipe never reaches the reader.
+    const int fd = open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
         return nullptr;
     }
-    chmFile* file = chm_open(QFile::encodeName(info.absoluteFilePath()).constData());
-    if (file == nullptr) {
+    std::unique_ptr<ChmArchive> archive(new ChmArchive(fd));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
     }
-    return std::unique_ptr<ChmArchive>(new ChmArchive(file, info.size()));
+    const HelpReader::Answer probe = HelpReader::Instance().Ask(fd, protocol::Op::Probe, {}, 0);
+    if (probe.failed || probe.result != protocol::Result::Ok) {
+        return nullptr;
+    }
+    return archive;
 }
 
 ChmArchive::Object ChmArchive::Read(const QByteArray& objectPath) const {
-    chmUnitInfo info{};
-    if (!Resolve(objectPath, &info)) {
+    if (!objectPath.startsWith('/') || objectPath.endsWith('/') || objectPath.contains('\0') ||
+        quint64(objectPath.size()) > protocol::kMaxArgument) {
         return {Status::Missing, {}};
     }
-    // The declared length comes from the file's directory and may be garbage. Uncompressed data
-    // must fit inside the file. Reading in chunks keeps memory to what chmlib actually yields.
-    const quint64 limit =
-        info.space == CHM_UNCOMPRESSED ? quint64(fileSize_) : kMaxCompressedObject;
-    if (info.length > limit) {
+    HelpReader::Answer answer =
+        HelpReader::Instance().Ask(fd_, protocol::Op::Read, objectPath, kMaxObject);
+    if (answer.failed) {
         return {Status::Corrupt, {}};
     }
-    QByteArray data;
-    while (quint64(data.size()) < info.length) {
-        const qsizetype done = data.size();
-        const qint64 wanted = qint64(qMin<quint64>(kReadChunk, info.length - done));
-        data.resize(done + wanted);
-        const LONGINT64 got = chm_retrieve_object(
-            file_.get(), &info, reinterpret_cast<unsigned char*>(data.data() + done),
-            LONGUINT64(done), wanted);
-        if (got <= 0 || got > wanted) {
-            return {Status::Corrupt, {}};
-        }
-        data.resize(done + got);
+    switch (answer.result) {
+    case protocol::Result::Ok:
+        return {Status::Ok, std::move(answer.data)};
+    case protocol::Result::Missing:
+        return {Status::Missing, {}};
+    default:
+        return {Status::Corrupt, {}};
     }
-    return {Status::Ok, data};
 }
 
 QByteArray ChmArchive::DefaultTopic() const {
@@ -162,31 +124,33 @@ QByteArray ChmArchive::StartPageFromSystemData() const {
 }
 
 QByteArray ChmArchive::FirstWebPage() const {
-    FirstPageSearch search;
-    // Every directory entry takes up more than one byte of the file.
-    search.maxVisits = quint64(fileSize_);
-    chm_enumerate(file_.get(), CHM_ENUMERATE_ALL, &FindFirstPage, &search);
-    return search.found;
+    for (const QByteArray& path : Listing()) {
+        if (IsWebPage(path)) {
+            return path;
+        }
+    }
+    return {};
 }
 
 QList<QByteArray> ChmArchive::List() const {
-    Listing listing;
-    listing.maxVisits = quint64(fileSize_);
-    chm_enumerate(file_.get(), CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, &CollectObject,
-                  &listing);
-    return listing.paths;
+    return Listing();
+}
+
+const QList<QByteArray>& ChmArchive::Listing() const {
+    if (!listed_) {
+        const HelpReader::Answer answer =
+            HelpReader::Instance().Ask(fd_, protocol::Op::List, {}, kMaxListing);
+        listed_ = !answer.failed;
+        if (!answer.failed && answer.result == protocol::Result::Ok) {
+            listing_ = answer.data.split('\0');
+            listing_.removeLast();
+        }
+    }
+    return listing_;
 }
 
 bool ChmArchive::Contains(const QByteArray& objectPath) const {
-    chmUnitInfo info{};
-    return Resolve(objectPath, &info);
-}
-
-// Folders are directory entries too; they hold no data and count as missing here.
-bool ChmArchive::Resolve(const QByteArray& objectPath, chmUnitInfo* info) const {
-    return objectPath.startsWith('/') && !objectPath.endsWith('/') && !objectPath.contains('\0') &&
-           objectPath.size() <= CHM_MAX_PATHLEN &&
-           chm_resolve_object(file_.get(), objectPath.constData(), info) == CHM_RESOLVE_SUCCESS;
+    return Listing().contains(objectPath);
 }
 
 } // namespace kelmora::chm

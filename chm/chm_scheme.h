@@ -25,8 +25,12 @@ void InstallHandler(QWebEngineProfile* profile);
 
 // True when `localPath` names an existing regular file whose extension is ".chm" or ".CHM".
 bool IsHelpFile(const QString& localPath);
+// The same for a path given as the file system's bytes, which need not be UTF-8.
+bool IsNativeHelpFile(const QByteArray& nativePath);
 
 // The address that opens the default topic of the help file at `localPath` (absolute path).
 QUrl UrlForFile(const QString& localPath);
+// The same for a path given as the file system's bytes, which need not be UTF-8.
+QUrl UrlForNativeFile(const QByteArray& nativePath);
 
 } // namespace kelmora::chm

@@ -12,6 +12,7 @@ namespace kelmora::chm {
 struct HelpLocation {
     QString filePath; // absolute path of an existing help file
     QByteArray topic; // object path inside it (UTF-8, leading '/'); empty for the default topic
+    QByteArray nativePath; // the file's path as the file system's bytes, which need not be UTF-8
 };
 
 // Splits the path of `url` at the first segment that names an existing help file; whatever
@@ -21,5 +22,8 @@ std::optional<HelpLocation> LocateTopic(const QUrl& url);
 // The address of `topic` (an object path, possibly followed by "#fragment") inside the help file
 // at `filePath`. An empty topic gives the address of the file itself.
 QUrl TopicUrl(const QString& filePath, const QByteArray& topic);
+// The same for a file named by the file system's bytes: each byte of the path is
+// percent-encoded, so names that are not UTF-8 survive the trip.
+QUrl NativeTopicUrl(const QByteArray& nativePath, const QByteArray& topic);
 
 } // namespace kelmora::chm

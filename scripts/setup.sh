@@ -15,7 +15,6 @@ PACKAGES="
     libgtest-dev
     libgmock-dev
     fonts-ipafont-gothic
-    libchm-dev
     libsqlite3-dev
     fp-utils
     xvfb

@@ -94,7 +94,7 @@ TEST_F(ChmArchiveTest, BrokenFilesFailCleanly) {
         {"empty", {}, std::nullopt},
         {"garbage", QByteArray(4096, '\x5a'), std::nullopt},
         {"headers only", bytes.left(100), std::nullopt},
-        {"directory cut off", bytes.left(4000), Status::Missing},
+        {"directory cut off", bytes.left(4000), std::nullopt},
         {"content cut off", bytes.left(bytes.size() - 100), Status::Corrupt},
     };
     QTemporaryDir temp;
@@ -118,7 +118,7 @@ TEST_F(ChmArchiveTest, BrokenFilesFailCleanly) {
     }
 }
 
-// chmlib would block opening a pipe, so only regular files may reach it.
+// Opening a pipe would block, and the reader gets only regular files.
 TEST_F(ChmArchiveTest, OpensOnlyRegularFiles) {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());

@@ -2,6 +2,7 @@
 #include "tests/chm/help_project.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -193,12 +194,18 @@ TEST_F(HelpBrowserTest, BrokenFilesAndMissingTopicsFailCleanly) {
     ASSERT_TRUE(temp.isValid());
     const QString noDirectory = temp.filePath(QStringLiteral("no directory.chm"));
     const QString noContent = temp.filePath(QStringLiteral("no content.chm"));
-    for (const auto& [path, content] : {std::pair{noDirectory, bytes.left(4000)},
-                                        std::pair{noContent, bytes.left(bytes.size() - 100)}}) {
+    const QString empty = temp.filePath(QStringLiteral("empty.chm"));
+    const QString text = temp.filePath(QStringLiteral("text.chm"));
+    const QString folder = temp.filePath(QStringLiteral("folder.chm"));
+    for (const auto& [path, content] :
+         {std::pair{noDirectory, bytes.left(4000)},
+          std::pair{noContent, bytes.left(bytes.size() - 100)}, std::pair{empty, QByteArray()},
+          std::pair{text, QByteArray("<html><body>not a help file</body></html>")}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/topics")));
 
     const QUrl cases[] = {
         UrlForFile(noDirectory),
@@ -206,6 +213,10 @@ TEST_F(HelpBrowserTest, BrokenFilesAndMissingTopicsFailCleanly) {
         TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/nope.htm")),
         TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/")),
         UrlForFile(temp.filePath(QStringLiteral("missing.chm"))),
+        UrlForFile(empty),
+        UrlForFile(text),
+        UrlForFile(folder),
+        TopicAddress(folder, QStringLiteral("/topics/start.htm")),
     };
     for (const QUrl& url : cases) {
         SCOPED_TRACE(url.toString().toStdString());

@@ -23,11 +23,20 @@ png_size() {
 
 icon_sizes="16 32 48 64 128 256"
 
+# The programs a user starts; beside them stands the help-file reader they start themselves.
+helper=kelmora-help-reader
+programs() {
+    for program in "$1"/bin/*; do
+        [ "$(basename "$program")" = "$helper" ] || echo "$program"
+    done
+}
+
 # Every program installed has its menu entry, its software-centre description and its icon.
 check_tree() {
     usr=$1
     [ -x "$usr/bin/kelmora-grid" ] || fail "kelmora-grid is not installed"
-    for program in "$usr"/bin/*; do
+    [ -x "$usr/bin/$helper" ] || fail "$helper is not installed beside the programs"
+    for program in $(programs "$usr"); do
         name=$(basename "$program")
         entry=$usr/share/applications/$name.desktop
         [ -f "$entry" ] || fail "$name has no desktop entry"
@@ -63,7 +72,7 @@ expected=kelmora_$(dpkg-deb -f "$deb" Version)_$(dpkg --print-architecture).deb
 [ "$(basename "$deb")" = "$expected" ] || fail "package is named $(basename "$deb"), not $expected"
 
 dpkg-deb -c "$deb" >"$work/contents"
-for path in usr/bin/kelmora-grid usr/share/applications/kelmora-grid.desktop \
+for path in usr/bin/kelmora-grid usr/bin/$helper usr/share/applications/kelmora-grid.desktop \
     usr/share/metainfo/io.github.kelmora.grid.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/kelmora.svg; do
     grep -q " \./$path\$" "$work/contents" || fail "$path is not in the package"
@@ -84,10 +93,13 @@ for program in "$root"/usr/bin/*; do
     fi
 done
 
+# The reader ends quietly when its program hangs up.
+"$root/usr/bin/$helper" </dev/null || fail "$helper did not end cleanly without its program"
+
 # Each program runs in a process group of its own, so that the browser engine's helper
 # processes end with it.
 pids=""
-for program in "$root"/usr/bin/*; do
+for program in $(programs "$root/usr"); do
     QT_QPA_PLATFORM=offscreen setsid "$program" >"$work/$(basename "$program").log" 2>&1 &
     pids="$pids $!:$(basename "$program")"
 done

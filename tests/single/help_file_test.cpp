@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,4 +61,36 @@ TEST(SingleHelpFile, AClickedHelpFileShowsItsStartPage) {
         EXPECT_TRUE(dialogs->empty());
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
+}
+
+// A help file whose name is not UTF-8 opens like any other: its address carries the name's
+// bytes.
+TEST(SingleHelpFile, AHelpFileWhoseNameIsNotUtf8Opens) {
+    const auto& help = kelmora::chm::test::CompiledFixture();
+    ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kelmora-i13-" + std::to_string(getpid()));
+    const std::string name = "hilfe-\xff\xfe.chm";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(help.helpFile.toStdString(), folder / name,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    std::filesystem::current_path(folder);
+    {
+        TForm1 form;
+        form.DoCreate();
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Handle()));
+        ASSERT_EQ(form.FileListBox1->Count(), 1);
+        form.FileListBox1->SetItemIndex(0);
+        form.FileListBox1Click(nullptr);
+        EXPECT_EQ(form.SelectedFile, (folder / name).string());
+        QWidget* pane = form.WebBrowser1->Handle();
+        EXPECT_TRUE(ShowsColour(pane, kelmora::chm::test::kBackground, QPoint(300, 300), 20000));
+        EXPECT_TRUE(dialogs->empty());
+    }
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(folder);
 }

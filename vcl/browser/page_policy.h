@@ -11,6 +11,9 @@
 //   sees (GuardProfile, and the engine flag in engine_setup.cpp).
 // - Help topics are local documents served by the help-file library, which gives each topic
 //   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
+//   The help files themselves are parsed by a process of its own, which gets each file as a
+//   read-only descriptor; its crash or hang fails one request (chm/help_reader.h), and the
+//   objects the engine holds stay within a budget (chm/chm_handler.h).
 // - A pane asks the user nothing and holds nothing up: its alerts, confirms, prompts and file
 //   choosers are answered at once; permissions, full screen, protocol handlers, file-system
 //   access and storage quota are refused; a print request goes unanswered; it opens no

@@ -22,11 +22,11 @@ QByteArray encodedPath(const std::string& path) {
 
 // The address that opens a local help file's start page; invalid for any other path.
 QUrl localHelpFileUrl(const std::string& absolutePath) {
-    const QString path = QString::fromStdString(absolutePath);
-    // Only a path that survives the trip through UTF-16 names the file it was.
-    if (path.toStdString() != absolutePath || !kelmora::chm::IsHelpFile(path))
+    // The path's own bytes, so that a name that is not UTF-8 still names its file.
+    const QByteArray path = QByteArray::fromStdString(absolutePath);
+    if (!kelmora::chm::IsNativeHelpFile(path))
         return {};
-    return kelmora::chm::UrlForFile(path);
+    return kelmora::chm::UrlForNativeFile(path);
 }
 
 } // namespace
