@@ -5,13 +5,16 @@
 #include "vcl/screen.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+
+#include <cmath>
 
 namespace vcl {
 
@@ -27,19 +30,21 @@ bool isAscii(const std::string& s) {
 }
 
 // A list whose sideways scroll range is the extent the program set, not the items' widths.
+// The extent becomes the width of the view's contents, so the view's own geometry update
+// derives the range from it and nothing sets the range after it: setting it afterwards
+// would show or hide the scroll bar, which resizes the viewport and starts the update
+// again, for ever, whenever the view's range and the extent's range differ.
 class ExtentList : public QListWidget {
 public:
     int extent = 0;
-    void applyExtent() {
-        int over = extent - viewport()->width();
-        horizontalScrollBar()->setRange(0, std::max(0, over));
-        horizontalScrollBar()->setPageStep(viewport()->width());
-    }
+    void applyExtent() { updateGeometries(); }
 
 protected:
     void updateGeometries() override {
+        // An item's text is drawn inside the same margin on either side.
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        resizeContents(std::max(0, extent) + 2 * margin, contentsSize().height());
         QListWidget::updateGeometries();
-        applyExtent();
     }
 };
 
@@ -146,7 +151,9 @@ std::string TStrings::Strings(int index) const {
 }
 
 int TCanvas::TextWidth(const std::string& s) const {
-    return QFontMetrics(surface_->font()).horizontalAdvance(ShownText(s));
+    // Rounded up, so that a line measured this many pixels wide is drawn whole in them.
+    return static_cast<int>(
+        std::ceil(QFontMetricsF(surface_->font()).horizontalAdvance(ShownText(s))));
 }
 
 TListBox::TListBox(TForm* Owner)

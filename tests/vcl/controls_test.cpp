@@ -1,6 +1,8 @@
 // The controls' behaviour that the programs rely on: key preview, buttons and Enter, group
 // box clicks, list selection events and the horizontal extent.
 #include "tests/support/recorders.h"
+#include "tests/support/settle.h"
+#include "tests/support/watchdog.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 
@@ -13,6 +15,7 @@
 #include <QTest>
 
 using namespace vcl;
+using namespace std::chrono_literals;
 
 class ControlsTest : public ::testing::Test {
 protected:
@@ -100,6 +103,27 @@ TEST_F(ControlsTest, TheHorizontalExtentIsWhatWasSet) {
     list->Perform(LB_SETHORIZONTALEXTENT, 10, 0);
     QTest::qWait(10);
     EXPECT_EQ(w->horizontalScrollBar()->maximum(), 0);
+}
+
+// Every extent near the viewport's width, where showing one scroll bar can change the need
+// for the other, with and without a vertical scroll bar: the list settles, and its sideways
+// range reaches the extent.
+TEST_F(ControlsTest, NoExtentKeepsTheListsGeometryChanging) {
+    auto* w = static_cast<QListWidget*>(list->Handle());
+    const int frame = w->width() - w->viewport()->width();
+    for (int rows : {1, 40}) {
+        list->Items->Clear();
+        for (int i = 0; i < rows; ++i)
+            list->Items->Add("line " + std::to_string(i));
+        for (int extent = w->width() - frame - 40; extent <= w->width() + 10; ++extent) {
+            testing_support::TWatchdog watchdog("a change of the horizontal extent", 10s);
+            list->Perform(LB_SETHORIZONTALEXTENT, extent, 0);
+            ASSERT_TRUE(testing_support::GeometrySettles(w)) << rows << " rows, extent " << extent;
+            EXPECT_GE(w->horizontalScrollBar()->maximum() + w->viewport()->width(), extent);
+            EXPECT_EQ(w->horizontalScrollBar()->isVisible(),
+                      w->horizontalScrollBar()->maximum() > 0);
+        }
+    }
 }
 
 TEST(WindowFont, TheDesignFamilyFallsBackToAJapaneseFont) {
