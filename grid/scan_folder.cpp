@@ -24,8 +24,8 @@ bool isPlainFolder(int attr) {
     return attr >= faDirectory && attr <= faDirectory + 7;
 }
 
-bool isWebPage(const std::string& path) {
-    const std::string ext = ExtractFileExt(path);
+bool isWebPage(const std::string& name) {
+    const std::string ext = ExtractFileExt(name);
     return std::find(std::begin(Extensions), std::end(Extensions), ext) != std::end(Extensions);
 }
 
@@ -45,14 +45,17 @@ int TForm1::ScanFolder(const std::string& folder) {
     TEntryList list(InitialSlots);
     int count = 0;
     int growth = 0;
-    std::string entry;
     do {
         if (rec.Name == "." || rec.Name == "..")
             continue;
-        entry.assign(path).append(rec.Name);
-        if (isPlainFolder(FileGetAttr(entry)))
+        // The name decides first, and the listing's own attributes then: whether an entry is
+        // skipped never depends on its read-only bit (a folder is skipped whatever its low
+        // bits, a file is listed whatever they are), which is all a query would add for an
+        // entry that is not a link. So the scan asks the file system nothing per entry; the
+        // enumeration looks up only links and entries of unknown type.
+        if (!isWebPage(rec.Name))
             continue;
-        if (!isWebPage(entry))
+        if (isPlainFolder(rec.Attr))
             continue;
         ++count;
         if (count >= SlotLimit) {

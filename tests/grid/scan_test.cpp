@@ -4,6 +4,7 @@
 
 #include "vcl/sysutils.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,6 +60,30 @@ TEST_F(GridTest, ListsExactlyTheSixSpellingsAndSkipsPlainFolders) {
         EXPECT_EQ(Form->FList[s].Folder, Dir.Path() + "/pages/");
     }
     EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(GridTest, EntriesOfEveryKindAreJudgedAsTheirAttributesSay) {
+    // Read-only and hidden folders are skipped like any plain folder; read-only files, links
+    // to files, broken links, links to read-only folders and other kinds of file are listed.
+    const std::string pages = Dir.MakeFolder("kinds");
+    const std::string readOnlyFolder = Dir.MakeFolder("kinds/ro.htm");
+    Dir.MakeFolder("kinds/.hidden.htm");
+    const std::string readOnlyFile = Dir.Touch("kinds/ro-file.htm");
+    const std::string target = Dir.Touch("target.txt");
+    fs::create_symlink(target, pages + "/to-file.html");
+    fs::create_symlink(Dir.Path() + "/missing", pages + "/broken.htm");
+    fs::create_directory_symlink(readOnlyFolder, pages + "/to-ro-folder.mht");
+    ASSERT_EQ(mkfifo((pages + "/pipe.htm").c_str(), 0600), 0);
+    fs::create_symlink(readOnlyFolder, pages + "/to-folder.txt");
+    fs::permissions(readOnlyFile, fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(readOnlyFolder, fs::perms::owner_write, fs::perm_options::remove);
+
+    Enter(pages);
+
+    EXPECT_EQ(Lines(), listingOrder(pages, {"ro-file.htm", "to-file.html", "broken.htm",
+                                            "to-ro-folder.mht", "pipe.htm"}));
+    EXPECT_TRUE(Texts().empty());
+    fs::permissions(readOnlyFolder, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(GridTest, SlotsAndSeparatorsFollowTheCountOfPages) {
