@@ -1,19 +1,22 @@
-// The memory of kelmora-grid with nine pages shown and the opener, for each of the browser
-// engine's process models, and whether the program stays responsive in it: while one pane
-// runs a script that never ends, the other eight panes are sent new pages, which they must
-// show within a few seconds.
+// The memory of kelmora-grid and all its engine processes while paging: at idle, at the
+// first show of nine pages and after 20, 50 and 100 page changes (list clicks through the
+// six pages of a folder of 54), on small and on realistic pages. Each run is a fresh process
+// ("--paging=FOLDER"); the kinds of page take turns.
 //
-// Without "--one" the benchmark runs itself once per process model, with the model's
-// switch in QTWEBENGINE_CHROMIUM_FLAGS, and prints the table.
+// With "--models": for each of the browser engine's process models, the memory with nine
+// pages shown and whether the program stays responsive in it: while one pane runs a script
+// that never ends, the other eight panes are sent new pages, which they must show within a
+// few seconds. The benchmark runs itself once per model ("--one"), with the model's switch
+// in QTWEBENGINE_CHROMIUM_FLAGS, and prints the table.
 #include "bench/bench_support.h"
 #include "bench/live_grid.h"
 #include "bench/pane_watch.h"
 #include "bench/proc_memory.h"
 
-#include "grid/form1.h"
-#include "tests/support/recorders.h"
 #include "vcl/application.h"
 #include "vcl/dialogs.h"
+#include "grid/form1.h"
+#include "tests/support/recorders.h"
 #include "vcl/sysutils.h"
 
 #include <QByteArray>
@@ -117,6 +120,52 @@ int MeasureOne(vcl::TApplication& app, const std::string& root) {
     _exit(0);
 }
 
+// The memory of the whole process tree at one point of a paging run: one POINT line.
+void PrintPoint(const char* point) {
+    const auto tree = bench::ProcessTree(getpid());
+    std::printf("POINT %s processes=%zu", point, tree.size());
+    for (const auto& [kind, count] : bench::KindCounts(tree))
+        std::printf(" %s=%d", kind.c_str(), count);
+    std::printf(" pss_kb=%ld private_kb=%ld\n", bench::TotalPssKb(tree),
+                bench::TotalPrivateKb(tree));
+    std::fflush(stdout);
+}
+
+// One paging run over a folder, in this process.
+int MeasurePaging(vcl::TApplication& app, const std::string& folder) {
+    constexpr int SettleMs = 2000;
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    app.CreateForm(Form1);
+    Form1->Show();
+    bench::Pause(SettleMs);
+    PrintPoint("idle");
+
+    bench::EnterFolder(folder);
+    if (bench::WaitUntilShown(bench::PaneViews(), bench::Backgrounds(bench::PageAddresses(1)),
+                              bench::NowMs(), 30000) < 0)
+        std::printf("MISSING page 1 was not shown\n");
+    bench::Pause(SettleMs);
+    PrintPoint("first");
+
+    const int pages = (Form1->ListBox1->Items->Count() + 9) / 10;
+    for (int change = 1; change <= 100; ++change) {
+        const int line = 10 * (change % pages);
+        bench::ChooseLine(line);
+        if (bench::WaitUntilShown(bench::PaneViews(),
+                                  bench::Backgrounds(bench::PageAddresses(line + 1)),
+                                  bench::NowMs(), 30000) < 0)
+            std::printf("MISSING page change %d was not shown\n", change);
+        if (change == 20 || change == 50 || change == 100) {
+            bench::Pause(SettleMs);
+            PrintPoint(("after" + std::to_string(change)).c_str());
+        }
+    }
+    std::fflush(stdout);
+    _exit(0);
+}
+
 std::string Field(const std::string& line, const std::string& key) {
     const auto at = line.find(" " + key + "=");
     if (at == std::string::npos)
@@ -160,19 +209,85 @@ struct Figures {
     int responsiveMax = 0;
 };
 
+std::vector<std::string> RunPaging(const char* self, const std::string& folder) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self),
+                {QString::fromStdString(folder),
+                 QStringLiteral("--paging=") + QString::fromStdString(folder)});
+    if (!child.waitForFinished(300000))
+        child.kill();
+    std::vector<std::string> lines;
+    for (const QString& line :
+         QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith("POINT") || line.startsWith("MISSING"))
+            lines.push_back(line.toStdString());
+    return lines;
+}
+
+int PagingTable(const char* self, const std::string& root, int repeat) {
+    const char* const points[] = {"idle", "first", "after20", "after50", "after100"};
+    const char* const kinds[] = {"pages-many", "real-many"};
+    // pss[kind][point][run], likewise private memory.
+    std::vector<std::vector<std::vector<double>>> pss(2, std::vector<std::vector<double>>(5)),
+        priv = pss;
+    std::printf("memory while paging: the program and all its engine processes, each run a "
+                "fresh process\n");
+    for (int i = 0; i < repeat; ++i)
+        for (int k = 0; k < 2; ++k) {
+            std::printf("run %d, %s:\n", i + 1, kinds[k]);
+            for (const std::string& line : RunPaging(self, root + "/" + kinds[k])) {
+                std::printf("  %s\n", line.c_str());
+                for (int p = 0; p < 5; ++p)
+                    if (line.rfind(std::string("POINT ") + points[p] + " ", 0) == 0) {
+                        pss[k][p].push_back(Megabytes(line, "pss_kb"));
+                        priv[k][p].push_back(Megabytes(line, "private_kb"));
+                    }
+            }
+        }
+    std::printf("\nmedians of %d runs (MB)\n| pages | point | PSS | private |\n|---|---|---|---|\n",
+                repeat);
+    for (int k = 0; k < 2; ++k)
+        for (int p = 0; p < 5; ++p)
+            std::printf("| %s | %s | %.0f | %.0f |\n", kinds[k], points[p],
+                        bench::Median(pss[k][p]), bench::Median(priv[k][p]));
+    std::printf("\n");
+    for (int k = 0; k < 2; ++k) {
+        const std::string kind = kinds[k];
+        bench::PrintRow(kind + ": PSS after 100 changes / first show", pss[k][4], pss[k][1], 1.25,
+                        "MB");
+        bench::PrintRow(kind + ": private after 100 / first show", priv[k][4], priv[k][1], 1.25,
+                        "MB");
+        bench::PrintRow(kind + ": PSS after 20 changes / first show", pss[k][2], pss[k][1], 0,
+                        "MB");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     bool one = false;
-    for (int i = 1; i < argc; ++i)
-        one = one || std::string(argv[i]) == "--one";
+    bool models = false;
+    std::string paging;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        one = one || arg == "--one";
+        models = models || arg == "--models";
+        if (arg.rfind("--paging=", 0) == 0)
+            paging = arg.substr(9);
+    }
     const QByteArray ownFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     vcl::TApplication app(argc, argv);
+    if (!paging.empty())
+        return MeasurePaging(app, paging);
     const std::string root = bench::FixturesFolder(argc, argv);
     if (one)
         return MeasureOne(app, root);
+    if (!models)
+        return PagingTable(argv[0], root, bench::IntOption(argc, argv, "repeat", 3));
 
     const int repeat = bench::IntOption(argc, argv, "repeat", 5);
     constexpr size_t ModelCount = std::size(Models);

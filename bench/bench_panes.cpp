@@ -8,10 +8,10 @@
 #include "bench/pane_watch.h"
 #include "bench/proc_memory.h"
 
-#include "grid/form1.h"
-#include "tests/support/recorders.h"
 #include "vcl/application.h"
 #include "vcl/dialogs.h"
+#include "grid/form1.h"
+#include "tests/support/recorders.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -76,26 +76,9 @@ void PrintSamples(const char* what, const std::vector<double>& values) {
     std::printf("\n");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const std::string root = bench::FixturesFolder(argc, argv);
-    const int repeat = bench::IntOption(argc, argv, "repeat", 10);
-    const std::string folders[2] = {root + "/pages-1", root + "/pages-2"};
-
-    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
-        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
-    app.CreateForm(Form1);
-    Form1->Show();
-    bench::Pause(500);
-    bench::TBareViews floor;
-    bench::Pause(500);
-    std::printf("engine flags: %s\n", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData());
-
+// Both measures on one kind of page: its two folders of 18 pages.
+void MeasureKind(const std::string& kind, const std::string folders[2], int repeat,
+                 bench::TBareViews& floor) {
     // One untimed pass of each kind, so that every renderer has started and the files are
     // in the page cache; it also tells which files each folder's first page shows.
     std::vector<double> ignored, ignoredFloor;
@@ -126,21 +109,47 @@ int main(int argc, char** argv) {
                  i % 4 >= 2, floor, paging, pagingFloor);
     }
 
-    const auto tree = bench::ProcessTree(getpid());
-    std::printf("engine processes:");
-    for (const auto& [kind, count] : bench::KindCounts(tree))
-        std::printf(" %s %d", kind.c_str(), count);
-    std::printf(" (program and floor together); dialogs shown: %zu\n", dialogs->size());
-
-    std::printf("nine live panes, median of %d runs, from the action to every pane's pixels\n",
-                repeat);
-    bench::PrintRow("folder change to nine pages shown", change, changeFloor, 1.2);
-    bench::PrintRow("paging (list click) to nine pages shown", paging, pagingFloor, 1.2);
-    bench::PrintRow("paging against the folder change's floor", paging, changeFloor, 1.2);
+    std::printf("%s: nine live panes, median of %d runs, from the action to every pane's "
+                "pixels\n",
+                kind.c_str(), repeat);
+    bench::PrintRow(kind + ": folder change to nine pages shown", change, changeFloor, 1.2);
+    bench::PrintRow(kind + ": paging (list click) to nine shown", paging, pagingFloor, 1.2);
+    bench::PrintRow(kind + ": paging against the change's floor", paging, changeFloor, 1.2);
     std::printf("samples (ms):\n");
     PrintSamples("change", change);
     PrintSamples("floor", changeFloor);
     PrintSamples("paging", paging);
     PrintSamples("floor", pagingFloor);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    vcl::TApplication app(argc, argv);
+    const std::string root = bench::FixturesFolder(argc, argv);
+    const int repeat = bench::IntOption(argc, argv, "repeat", 10);
+
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    app.CreateForm(Form1);
+    Form1->Show();
+    bench::Pause(500);
+    bench::TBareViews floor;
+    bench::Pause(500);
+    std::printf("engine flags: %s\n", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData());
+
+    const std::string small[2] = {root + "/pages-1", root + "/pages-2"};
+    const std::string real[2] = {root + "/real-1", root + "/real-2"};
+    MeasureKind("small pages", small, repeat, floor);
+    MeasureKind("realistic pages", real, repeat, floor);
+
+    const auto tree = bench::ProcessTree(getpid());
+    std::printf("engine processes:");
+    for (const auto& [kind, count] : bench::KindCounts(tree))
+        std::printf(" %s %d", kind.c_str(), count);
+    std::printf(" (program and floor together); dialogs shown: %zu\n", dialogs->size());
     return 0;
 }

@@ -1,12 +1,16 @@
-// The folder scan as the user meets it: the folder tree's change handler, which scans the
-// folder, fills the list and shows page 1, with the recording browser engine so that only
-// the program's own work is timed. Beside it, the floor: a bare loop of opendir/readdir and
-// one stat per entry over the same folder.
+// The folder scan as the user meets it, beside two floors over the same folder:
+//   - the floor: a bare opendir/readdir loop that reads each entry's name and the type the
+//     listing gives with it, and asks the file system nothing more;
+//   - the second floor: the same loop with one stat per entry.
+// Measured: ScanFolder alone, and the whole change of folder (the folder tree's change
+// handler: scan, list, page 1) with the recording browser engine so that only the program's
+// own work is timed; warm (the folder in the page cache) and cold (caches dropped before
+// every run, which needs root; otherwise the cold rows are skipped and say so).
 #include "bench/bench_support.h"
 
+#include "vcl/application.h"
 #include "grid/form1.h"
 #include "tests/support/recorders.h"
-#include "vcl/application.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,15 +18,31 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Lists the folder and asks for each entry's attributes, as plainly as C++ can.
-int BareScan(const std::string& folder) {
+// Lists the folder and reads what the listing says of each entry, as plainly as C++ can.
+int TypedScan(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return -1;
+    int entries = 0;
+    while (const dirent* e = readdir(dir))
+        if (e->d_type != DT_DIR && e->d_name[0] != '\0')
+            ++entries;
+    closedir(dir);
+    return entries;
+}
+
+// Lists the folder and asks for each entry's attributes.
+int StatScan(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return -1;
@@ -44,39 +64,87 @@ void Settle() {
     QCoreApplication::processEvents();
 }
 
-struct Figures {
-    std::vector<double> floor, floorBeforePaint, handler, handlerAndPaint, scan, fill, page;
+// Drops the page cache, dentries and inodes, so that the next listing reads the disk.
+bool DropCaches() {
+    sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    return static_cast<bool>(drop);
+}
+
+struct Series {
+    std::vector<double> figure, typedFloor, statFloor;
 };
 
-void Measure(const std::string& folder, int repeat, testing_support::TRecorders& rec, Figures& f) {
+// Times a job and both floors, in turn, each from the same state (cold: caches dropped
+// before each of the three).
+void TimeTriple(const std::function<void()>& job, const std::string& folder, bool cold, int i,
+                Series& s) {
+    auto prepare = [&] {
+        if (cold)
+            DropCaches();
+    };
+    auto floors = [&] {
+        prepare();
+        s.typedFloor.push_back(bench::TimeMs([&] { TypedScan(folder); }));
+        prepare();
+        s.statFloor.push_back(bench::TimeMs([&] { StatScan(folder); }));
+    };
+    // The floors and the figure take turns at going first.
+    if (i % 2 == 0)
+        floors();
+    prepare();
+    s.figure.push_back(bench::TimeMs(job));
+    Settle();
+    if (i % 2 == 1)
+        floors();
+}
+
+void SetFolderQuietly(const std::string& folder) {
     // The tree moves without announcing it, so that the handler can be run on its own.
     auto onChange = Form1->DirectoryListBox1->OnChange;
     Form1->DirectoryListBox1->OnChange = nullptr;
     Form1->DirectoryListBox1->SetDirectory(folder);
     Form1->DirectoryListBox1->OnChange = onChange;
     Settle();
+}
 
-    const int entries = BareScan(folder);
+void Report(const std::string& what, const Series& s, double typedBar) {
+    bench::PrintRow(what, s.figure, s.typedFloor, typedBar);
+    bench::PrintRow("  against readdir + stat", s.figure, s.statFloor, 0);
+}
+
+void MeasureFolder(const std::string& root, const std::string& name, int repeat, bool cold,
+                   testing_support::TRecorders& rec) {
+    const std::string folder = root + "/" + name;
+    SetFolderQuietly(folder);
     Form1->DirectoryListBox1Change(nullptr);
     Settle();
-    std::printf("%s: %d entries, %d lines, %zu dialogs\n", folder.c_str(), entries,
-                Form1->ListBox1->Items->Count(), rec.Dialogs->size());
+    std::printf("%s: %d entries (%d not folders), %d lines, %zu dialogs\n", name.c_str(),
+                StatScan(folder), TypedScan(folder), Form1->ListBox1->Items->Count(),
+                rec.Dialogs->size());
 
+    Series scan, change, fill, page;
+    std::vector<double> scanPart, fillPart, pagePart;
     for (int i = 0; i < repeat; ++i) {
         rec.Requests->clear();
-        // The floor runs right before each figure, so that both start from the same state.
-        f.floor.push_back(bench::TimeMs([&] { BareScan(folder); }));
-        f.handler.push_back(bench::TimeMs([] { Form1->DirectoryListBox1Change(nullptr); }));
-        Settle();
-        f.floorBeforePaint.push_back(bench::TimeMs([&] { BareScan(folder); }));
-        f.handlerAndPaint.push_back(bench::TimeMs([] {
-            Form1->DirectoryListBox1Change(nullptr);
+        TimeTriple([&] { Form1->ScanFolder(folder); }, folder, cold, i, scan);
+        TimeTriple([] { Form1->DirectoryListBox1Change(nullptr); }, folder, cold, i, change);
+        if (!cold) {
+            scanPart.push_back(bench::TimeMs([&] { Form1->ScanFolder(folder); }));
+            fillPart.push_back(bench::TimeMs([] { Form1->FillListBox(); }));
+            pagePart.push_back(bench::TimeMs([] { Form1->ShowPage(1); }));
             Settle();
-        }));
-        f.scan.push_back(bench::TimeMs([&] { Form1->ScanFolder(folder); }));
-        f.fill.push_back(bench::TimeMs([] { Form1->FillListBox(); }));
-        f.page.push_back(bench::TimeMs([] { Form1->ShowPage(1); }));
-        Settle();
+        }
+    }
+    const std::string when = cold ? ", cold" : ", warm";
+    Report(name + ": ScanFolder" + when, scan, cold ? 0 : 1.5);
+    Report(name + ": change of folder" + when, change, cold ? 0 : 3.0);
+    if (!cold) {
+        bench::PrintPart("  of it: ScanFolder", scanPart, change.figure);
+        bench::PrintPart("  of it: FillListBox", fillPart, change.figure);
+        bench::PrintPart("  of it: ShowPage(1)", pagePart, change.figure);
     }
 }
 
@@ -88,22 +156,27 @@ int main(int argc, char** argv) {
     vcl::TApplication app(argc, argv);
     const std::string root = bench::FixturesFolder(argc, argv);
     const int repeat = bench::IntOption(argc, argv, "repeat", 15);
+    const int coldRepeat = bench::IntOption(argc, argv, "cold-repeat", 5);
 
     testing_support::TRecorders rec;
     app.CreateForm(Form1);
     Form1->Show();
     Settle();
 
-    std::printf("folder scan, warm, median of %d runs\n", repeat);
-    for (const char* name : {"scan-mixed", "scan-large"}) {
-        Figures f;
-        Measure(root + "/" + name, repeat, rec, f);
-        bench::PrintRow(std::string(name) + ": DirectoryListBox1Change", f.handler, f.floor, 1.5);
-        bench::PrintRow(std::string(name) + ": the same, then its repaint", f.handlerAndPaint,
-                        f.floorBeforePaint, 1.5);
-        bench::PrintPart("  ScanFolder", f.scan, f.handler);
-        bench::PrintPart("  FillListBox", f.fill, f.handler);
-        bench::PrintPart("  ShowPage(1)", f.page, f.handler);
+    const char* const folders[] = {"scan-1k", "scan-10k", "scan-mixed", "scan-large"};
+    std::printf("folder scan, warm, median of %d runs; floor: readdir with the entry type\n",
+                repeat);
+    for (const char* name : folders)
+        MeasureFolder(root, name, repeat, false, rec);
+
+    if (geteuid() != 0 || !DropCaches()) {
+        std::printf("cold runs skipped: dropping the page cache needs root\n");
+        return 0;
     }
+    std::printf("folder scan, cold (page cache, dentries and inodes dropped before every run), "
+                "median of %d runs\n",
+                coldRepeat);
+    for (const char* name : folders)
+        MeasureFolder(root, name, coldRepeat, true, rec);
     return 0;
 }

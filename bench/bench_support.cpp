@@ -50,7 +50,7 @@ int IntOption(int argc, char** argv, const std::string& name, int fallback) {
 }
 
 void PrintRow(const std::string& what, const std::vector<double>& figure,
-              const std::vector<double>& floor, double bar) {
+              const std::vector<double>& floor, double bar, const char* unit) {
     const double f = Median(figure);
     const double base = Median(floor);
     const double ratio = base > 0 ? f / base : 0;
@@ -58,10 +58,12 @@ void PrintRow(const std::string& what, const std::vector<double>& figure,
     for (size_t i = 0; i < figure.size() && i < floor.size(); ++i)
         if (floor[i] > 0)
             paired.push_back(figure[i] / floor[i]);
-    std::printf("%-44s %9.2f ms   floor %9.2f ms   ratio %5.2f (paired %5.2f)", what.c_str(), f,
-                base, ratio, Median(paired));
+    std::printf("%-48s %9.2f %s   floor %9.2f %s   ratio %5.2f (paired %5.2f)", what.c_str(), f,
+                unit, base, unit, ratio, Median(paired));
     if (bar > 0)
         std::printf("   bar %.2f %s", bar, ratio <= bar ? "met" : "MISSED");
+    else
+        std::printf("   bar -");
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -70,7 +72,7 @@ void PrintPart(const std::string& what, const std::vector<double>& part,
                const std::vector<double>& whole) {
     const double p = Median(part);
     const double w = Median(whole);
-    std::printf("%-44s %9.2f ms   (%4.1f%% of the handler)\n", what.c_str(), p,
+    std::printf("%-48s %9.2f ms   (%4.1f%% of the handler)\n", what.c_str(), p,
                 w > 0 ? 100 * p / w : 0);
     std::fflush(stdout);
 }

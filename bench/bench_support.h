@@ -29,9 +29,10 @@ int IntOption(int argc, char** argv, const std::string& name, int fallback);
 
 // One line of a result table: the figure's median, its floor's median and their ratio, with
 // the bar it has to meet (0: none). The figure's and the floor's runs are taken in pairs, one
-// right after the other; the median of the pairs' ratios is printed beside it.
+// right after the other; the median of the pairs' ratios is printed beside it. No bar
+// (0) prints "bar -". The unit is printed after the figures.
 void PrintRow(const std::string& what, const std::vector<double>& figure,
-              const std::vector<double>& floor, double bar);
+              const std::vector<double>& floor, double bar, const char* unit = "ms");
 
 // One line of a figure that has no floor of its own, with its share of a whole.
 void PrintPart(const std::string& what, const std::vector<double>& part,

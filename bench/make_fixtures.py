@@ -2,17 +2,25 @@
 """Writes the benchmarks' fixtures into one folder (default: ./bench-fixtures); the build
 target bench_fixtures writes them where the benchmarks look for them.
 
+scan-1k/      1,000 entries: 180 web pages, 20 folders and 800 other files
+scan-10k/     10,000 entries: 1,800 web pages, 200 folders and 8,000 other files
 scan-mixed/   4,500 web pages among 20,000 other files (a full list: 4,999 lines)
 scan-large/   100,000 entries: 4,500 web pages, 1,000 folders and 94,500 other files
-pages-1/      18 saved pages (text, two images in a _files folder, a stylesheet); each page's
-pages-2/      background colour is its own and is written into its name ("-bg-rrggbb")
+pages-1/      18 small saved pages (text, two images in a _files folder, a stylesheet); each
+pages-2/      page's background colour is its own and is written into its name ("-bg-rrggbb")
+pages-many/   54 such pages: six pages of the list, for paging
+real-1/       18 saved pages as the web gives them: 50-200 KB of text, a stylesheet, a script
+real-2/       and three photos each in a _files folder; two of each folder's pages are .mht
+real-many/    archives holding the same parts; real-many holds 54 of them
 busy/         a page whose script never ends
 
 Every file of the scan folders is empty: the scan reads names and attributes only.
 """
 
+import base64
 import colorsys
 import os
+import random
 import shutil
 import struct
 import sys
@@ -79,13 +87,13 @@ p {{ margin: 0 0 4px 0; }}
 """
 
 
-def saved_pages(root, name, first_colour, colour_count):
+def saved_pages(root, name, first_colour, colour_count, count=PAGES_PER_FOLDER):
     folder = os.path.join(root, name)
     os.makedirs(folder)
     logo = png(48, 48, lambda x, y: LOGO_COLOUR)
     photo = png(32, 16, lambda x, y: (x * 8, y * 16, 128))
-    for i in range(PAGES_PER_FOLDER):
-        colour = background(first_colour + i, colour_count)
+    for i in range(count):
+        colour = background((first_colour + i) % colour_count, colour_count)
         stem = "page-%02d-bg-%s" % (i + 1, colour)
         files = stem + "_files"
         os.mkdir(os.path.join(folder, files))
@@ -97,6 +105,156 @@ def saved_pages(root, name, first_colour, colour_count):
             f.write(photo)
         with open(os.path.join(folder, stem + ".htm"), "w") as f:
             f.write(PAGE.format(number=i + 1, files=files, folder=name))
+
+
+REAL_PAGE = """<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>{title}</title>
+<link rel="stylesheet" href="{files}/style.css">
+<script src="{files}/page.js"></script>
+</head>
+<body>
+<img class="logo" src="{files}/logo.png" alt="logo">
+<div class="content">
+<h1>{title}</h1>
+<p class="lead">{lead}</p>
+<img class="photo" src="{files}/photo-1.png" alt="photo one">
+{text1}
+<img class="photo" src="{files}/photo-2.png" alt="photo two">
+{text2}
+<img class="photo" src="{files}/photo-3.png" alt="photo three">
+{text3}
+<div id="related"></div>
+</div>
+</body>
+</html>
+"""
+
+REAL_STYLE = """html, body {{ margin: 0; background: #{colour}; }}
+body {{ font: 11px/1.4 sans-serif; color: #222; }}
+img.logo {{ position: absolute; left: 0; top: 0; width: 48px; height: 48px; }}
+.content {{ margin-left: 52px; padding: 4px; }}
+h1 {{ font-size: 13px; margin: 0 0 4px 0; }}
+p {{ margin: 0 0 6px 0; text-align: justify; }}
+p.lead {{ font-weight: bold; }}
+img.photo {{ float: right; width: 96px; height: 72px; margin: 0 0 4px 6px; }}
+table {{ border-collapse: collapse; }}
+td {{ border: 1px solid #888; padding: 1px 3px; }}
+{rules}
+"""
+
+REAL_SCRIPT = """(function () {{
+  var words = {words};
+  function sentence(seed) {{
+    var out = [];
+    for (var i = 0; i < 12; ++i) out.push(words[(seed * 31 + i * 7) % words.length]);
+    return out.join(' ');
+  }}
+  document.addEventListener('DOMContentLoaded', function () {{
+    var table = document.createElement('table');
+    for (var r = 0; r < 40; ++r) {{
+      var row = table.insertRow();
+      for (var c = 0; c < 4; ++c) row.insertCell().textContent = sentence(r * 4 + c).slice(0, 24);
+    }}
+    document.getElementById('related').appendChild(table);
+  }});
+{padding}
+}})();
+"""
+
+WORDS = ("the of and to in is was for on that with as by at from his her which an be this "
+         "are were had have not but they all one their there been has more its who will into "
+         "page saved archive folder picture story city river market garden winter summer "
+         "evening morning letter paper window station harbour bridge mountain valley").split()
+
+
+def prose(rng, size):
+    paragraphs = []
+    total = 0
+    while total < size:
+        words = [rng.choice(WORDS) for _ in range(rng.randint(60, 160))]
+        text = "<p>" + " ".join(words).capitalize() + ".</p>\n"
+        paragraphs.append(text)
+        total += len(text)
+    return "".join(paragraphs)
+
+
+def photo_png(rng, width, height):
+    # A photo compresses about as badly as noise: a gradient with noise in every pixel.
+    base_r, base_g, base_b = rng.randrange(256), rng.randrange(256), rng.randrange(256)
+    rows = []
+    for y in range(height):
+        noise = rng.randbytes(width * 3)
+        row = bytearray(b"\x00")
+        for x in range(width):
+            row += bytes(((base_r + x + noise[3 * x]) // 2 % 256,
+                          (base_g + y + noise[3 * x + 1]) // 2 % 256,
+                          (base_b + noise[3 * x + 2]) // 2 % 256))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 6))
+            + chunk(b"IEND", b""))
+
+
+def mht(stem, parts):
+    # A web archive as browsers save one: the page and its parts in one multipart/related file.
+    boundary = "----=_NextPart_kelmora_" + stem
+    out = ["From: <Saved by a browser>\r\nSubject: " + stem + "\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" + boundary +
+           "\"\r\n\r\n"]
+    for location, kind, data in parts:
+        out.append("--" + boundary + "\r\nContent-Type: " + kind + "\r\nContent-Transfer-Encoding: base64\r\n"
+                   "Content-Location: " + location + "\r\n\r\n")
+        encoded = base64.b64encode(data).decode()
+        out.append("\r\n".join(encoded[i:i + 76] for i in range(0, len(encoded), 76)) + "\r\n\r\n")
+    out.append("--" + boundary + "--\r\n")
+    return "".join(out).encode()
+
+
+def real_pages(root, name, first_colour, colour_count, count=PAGES_PER_FOLDER):
+    folder = os.path.join(root, name)
+    os.makedirs(folder)
+    rng = random.Random(name)
+    logo = png(48, 48, lambda x, y: LOGO_COLOUR)
+    for i in range(count):
+        colour = background((first_colour + i) % colour_count, colour_count)
+        stem = "saved-%02d-bg-%s" % (i + 1, colour)
+        files = stem + "_files"
+        size = rng.randint(50_000, 200_000)
+        title = "Saved story %d of %s" % (i + 1, name)
+        html = REAL_PAGE.format(title=title, files=files, lead=prose(rng, 300)[3:-5],
+                                text1=prose(rng, size // 3), text2=prose(rng, size // 3),
+                                text3=prose(rng, size // 3)).encode()
+        rules = "".join(".c%d {{ color: #%06x; margin: %dpx; }}\n".replace("{{", "{").replace("}}", "}")
+                        % (k, rng.randrange(1 << 24), k % 7) for k in range(400))
+        style = REAL_STYLE.format(colour=colour, rules=rules).encode()
+        padding = "".join("  function unused%d(a) {{ return a * %d + %d; }}\n".replace("{{", "{").replace("}}", "}")
+                          % (k, k, k) for k in range(600))
+        script = REAL_SCRIPT.format(words=repr(WORDS), padding=padding).encode()
+        photos = [photo_png(rng, 160, 120) for _ in range(3)]
+        parts = [("style.css", "text/css", style), ("page.js", "application/javascript", script),
+                 ("logo.png", "image/png", logo)]
+        parts += [("photo-%d.png" % (k + 1), "image/png", photos[k]) for k in range(3)]
+        if i % 9 == 4:
+            base = "file:///saved/" + stem + "/"
+            archived = html.replace((files + "/").encode(), base.encode())
+            with open(os.path.join(folder, stem + ".mht"), "wb") as f:
+                f.write(mht(stem, [(base + "index.htm", "text/html; charset=\"utf-8\"", archived)]
+                            + [(base + loc, kind, data) for loc, kind, data in parts]))
+            continue
+        os.mkdir(os.path.join(folder, files))
+        for location, _, data in parts:
+            with open(os.path.join(folder, files, location), "wb") as f:
+                f.write(data)
+        with open(os.path.join(folder, stem + ".htm"), "wb") as f:
+            f.write(html)
 
 
 def busy_page(root):
@@ -112,10 +270,16 @@ def main():
     if os.path.exists(root):
         shutil.rmtree(root)
     os.makedirs(root)
+    scan_folder(root, "scan-1k", pages=180, folders=20, others=800)
+    scan_folder(root, "scan-10k", pages=1800, folders=200, others=8000)
     scan_folder(root, "scan-mixed", pages=4500, folders=0, others=20000)
     scan_folder(root, "scan-large", pages=4500, folders=1000, others=94500)
     saved_pages(root, "pages-1", 0, 2 * PAGES_PER_FOLDER)
     saved_pages(root, "pages-2", PAGES_PER_FOLDER, 2 * PAGES_PER_FOLDER)
+    saved_pages(root, "pages-many", 0, 3 * PAGES_PER_FOLDER, count=3 * PAGES_PER_FOLDER)
+    real_pages(root, "real-1", 0, 2 * PAGES_PER_FOLDER)
+    real_pages(root, "real-2", PAGES_PER_FOLDER, 2 * PAGES_PER_FOLDER)
+    real_pages(root, "real-many", 0, 3 * PAGES_PER_FOLDER, count=3 * PAGES_PER_FOLDER)
     busy_page(root)
     print(root)
 
