@@ -13,10 +13,10 @@
 #include "bench/pane_watch.h"
 #include "bench/proc_memory.h"
 
-#include "vcl/application.h"
-#include "vcl/dialogs.h"
 #include "grid/form1.h"
 #include "tests/support/recorders.h"
+#include "vcl/application.h"
+#include "vcl/dialogs.h"
 #include "vcl/sysutils.h"
 
 #include <QByteArray>
@@ -126,8 +126,16 @@ void PrintPoint(const char* point) {
     std::printf("POINT %s processes=%zu", point, tree.size());
     for (const auto& [kind, count] : bench::KindCounts(tree))
         std::printf(" %s=%d", kind.c_str(), count);
-    std::printf(" pss_kb=%ld private_kb=%ld\n", bench::TotalPssKb(tree),
-                bench::TotalPrivateKb(tree));
+    long programKb = 0;
+    long renderersKb = 0;
+    for (const auto& p : tree) {
+        if (p.Kind == "program")
+            programKb += p.PssKb;
+        if (p.Kind == "renderer")
+            renderersKb += p.PssKb;
+    }
+    std::printf(" pss_kb=%ld private_kb=%ld program_pss_kb=%ld renderers_pss_kb=%ld\n",
+                bench::TotalPssKb(tree), bench::TotalPrivateKb(tree), programKb, renderersKb);
     std::fflush(stdout);
 }
 
@@ -211,7 +219,8 @@ struct Figures {
 
 std::vector<std::string> RunPaging(const char* self, const std::string& folder) {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The engine's start-up chatter would drown the table.
+    child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QString::fromLocal8Bit(self),
                 {QString::fromStdString(folder),
                  QStringLiteral("--paging=") + QString::fromStdString(folder)});

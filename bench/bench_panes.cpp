@@ -8,10 +8,10 @@
 #include "bench/pane_watch.h"
 #include "bench/proc_memory.h"
 
-#include "vcl/application.h"
-#include "vcl/dialogs.h"
 #include "grid/form1.h"
 #include "tests/support/recorders.h"
+#include "vcl/application.h"
+#include "vcl/dialogs.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -8,9 +8,9 @@
 // every run, which needs root; otherwise the cold rows are skipped and say so).
 #include "bench/bench_support.h"
 
-#include "vcl/application.h"
 #include "grid/form1.h"
 #include "tests/support/recorders.h"
+#include "vcl/application.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

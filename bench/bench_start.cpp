@@ -6,9 +6,9 @@
 #include "bench/bench_support.h"
 #include "bench/proc_memory.h"
 
-#include "vcl/application.h"
 #include "grid/form1.h"
 #include "tests/support/recorders.h"
+#include "vcl/application.h"
 
 #include <QByteArray>
 #include <QEvent>
@@ -91,7 +91,8 @@ Run StartOnce(const char* self, const char* kind, bool countProcesses) {
     if (countProcesses)
         env.insert("KELMORA_BENCH_COUNT", "1");
     child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The engine's start-up chatter would drown the table.
+    child.setStandardErrorFile(QProcess::nullDevice());
     const double started = bench::NowMs();
     child.start(QString::fromLocal8Bit(self),
                 {QStringLiteral("--child=") + kind,

@@ -133,6 +133,7 @@ REAL_PAGE = """<!DOCTYPE html>
 """
 
 REAL_STYLE = """html, body {{ margin: 0; background: #{colour}; }}
+html {{ overflow-x: hidden; }}
 body {{ font: 11px/1.4 sans-serif; color: #222; }}
 img.logo {{ position: absolute; left: 0; top: 0; width: 48px; height: 48px; }}
 .content {{ margin-left: 52px; padding: 4px; }}
@@ -140,8 +141,8 @@ h1 {{ font-size: 13px; margin: 0 0 4px 0; }}
 p {{ margin: 0 0 6px 0; text-align: justify; }}
 p.lead {{ font-weight: bold; }}
 img.photo {{ float: right; width: 96px; height: 72px; margin: 0 0 4px 6px; }}
-table {{ border-collapse: collapse; }}
-td {{ border: 1px solid #888; padding: 1px 3px; }}
+table {{ border-collapse: collapse; width: 100%; table-layout: fixed; }}
+td {{ border: 1px solid #888; padding: 1px 3px; overflow: hidden; white-space: nowrap; }}
 {rules}
 """
 
@@ -243,7 +244,7 @@ def real_pages(root, name, first_colour, colour_count, count=PAGES_PER_FOLDER):
                  ("logo.png", "image/png", logo)]
         parts += [("photo-%d.png" % (k + 1), "image/png", photos[k]) for k in range(3)]
         if i % 9 == 4:
-            base = "file:///saved/" + stem + "/"
+            base = "http://saved.invalid/" + stem + "/"
             archived = html.replace((files + "/").encode(), base.encode())
             with open(os.path.join(folder, stem + ".mht"), "wb") as f:
                 f.write(mht(stem, [(base + "index.htm", "text/html; charset=\"utf-8\"", archived)]
