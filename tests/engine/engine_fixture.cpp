@@ -6,8 +6,15 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 
 using namespace testing_support;
 
@@ -76,6 +83,62 @@ int EngineTest::VisibleDialogs() {
         if (w->isVisible() && qobject_cast<QDialog*>(w))
             ++count;
     return count;
+}
+
+namespace {
+
+std::string procFile(const std::string& pid, const char* name) {
+    std::ifstream in("/proc/" + pid + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::vector<int> EngineTest::RendererProcesses() {
+    // Every process with its parent and command line; the renderers are this program's
+    // descendants started as renderers, or forked by the engine's sandboxed zygote (they keep
+    // the zygote's command line; the other zygote forks utility processes).
+    std::multimap<int, int> children;
+    std::map<int, std::string> commandLines;
+    // Processes come and go while /proc is read: the listing must not throw.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string pid = it->path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = procFile(pid, "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        children.emplace(parent, std::atoi(pid.c_str()));
+        commandLines[std::atoi(pid.c_str())] = procFile(pid, "cmdline");
+    }
+    auto has = [](const std::string& cmdline, const std::string& arg) {
+        return cmdline.find(arg) != std::string::npos;
+    };
+    std::vector<int> renderers;
+    std::vector<int> open{static_cast<int>(getpid())};
+    while (!open.empty()) {
+        const int pid = open.back();
+        open.pop_back();
+        const std::string& parentLine = commandLines[pid];
+        auto [first, last] = children.equal_range(pid);
+        for (auto it = first; it != last; ++it) {
+            const std::string& line = commandLines[it->second];
+            const bool forkedRenderer = has(line, "--type=zygote") &&
+                                        has(parentLine, "--type=zygote") &&
+                                        !has(parentLine, "--no-zygote-sandbox");
+            if (has(line, "--type=renderer") || forkedRenderer)
+                renderers.push_back(it->second);
+            open.push_back(it->second);
+        }
+    }
+    return renderers;
 }
 
 std::string ColourPage(const QColor& colour) {

@@ -39,6 +39,8 @@ protected:
     static std::vector<QWebEngineView*> BrowserWindows();
     // Message boxes and other dialogs on the screen.
     static int VisibleDialogs();
+    // The engine's renderer processes that run for this program.
+    static std::vector<int> RendererProcesses();
 
     const std::shared_ptr<std::vector<testing_support::TShownDialog>>& Dialogs = Rec.Dialogs;
     const std::shared_ptr<std::vector<int>>& Halts = Rec.Halts;

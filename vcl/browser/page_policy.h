@@ -18,6 +18,11 @@
 //   choosers are answered at once; permissions, full screen, protocol handlers, file-system
 //   access and storage quota are refused; a print request goes unanswered; it opens no
 //   windows, reads no clipboard, captures no screen and plays no sound (pane_page.*).
+// - A pane's page costs at most its own pane: a renderer that does not answer a probe for a
+//   second, or still loads a second after its last address, gets a fresh page (and the busy
+//   renderer goes away) when the pane is given its next address; a renderer past its memory
+//   budget loses its page at once; no renderer runs before its pane is given a page
+//   (qtwebengine.cpp, renderer_check.*).
 // - Nothing is written: every download is refused by the shared profile (qtwebengine.cpp).
 // - A browser window is a full view the user asked for and behaves as in a browser: its
 //   whole-page loads are the engine's, it may open windows of its own; what its pages load

@@ -59,6 +59,34 @@ protected:
     }
 };
 
+// A pane's view. A view without a page makes a default one as soon as it is shown (and that
+// page starts a renderer); this one waits until the engine gives it its page.
+class TPaneView : public QWebEngineView {
+public:
+    TPaneView() { setAcceptDrops(false); }
+    void Adopt(QWebEnginePage* page) {
+        hasPage_ = true;
+        setPage(page);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (hasPage_)
+            QWebEngineView::showEvent(event);
+        else
+            QWidget::showEvent(event);
+    }
+    void hideEvent(QHideEvent* event) override {
+        if (hasPage_)
+            QWebEngineView::hideEvent(event);
+        else
+            QWidget::hideEvent(event);
+    }
+
+private:
+    bool hasPage_ = false;
+};
+
 } // namespace
 
 QWebEngineProfile* BrowserProfile() {
@@ -94,8 +122,7 @@ QWebEngineView* OpenBrowserWindow(const QUrl& url) {
     return view;
 }
 
-TQtWebEngine::TQtWebEngine() : view_(new QWebEngineView) {
-    view_->setPage(new TPanePage(BrowserProfile(), view_));
+TQtWebEngine::TQtWebEngine() : view_(new TPaneView) {
     view_->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -109,23 +136,44 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
             OpenBrowserWindow(request.Url);
         return;
     }
+    EnsurePage();
     // A page whose script never yields holds its renderer, which then never takes the next
-    // page: a pane still loading long after it was last sent a page gets a fresh page, and
-    // the stuck renderer goes away with the old one.
-    if (view_->page()->isLoading() && lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs))
+    // page: a pane whose renderer has not answered for a while, or that is still loading
+    // long after it was last sent a page, gets a fresh page, and the busy renderer goes away
+    // with the old one. A renderer that has shown its share of pages is renewed too, before
+    // what it keeps of them adds up.
+    const bool stuck =
+        page_->isLoading() && lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs);
+    if (stuck || check_->Busy() || pagesShown_ >= PagesPerRenderer)
         RenewPage();
+    if (!request.Url.isEmpty())
+        ++pagesShown_;
     lastLoad_.start();
     view_->load(request.Url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : request.Url);
 }
 
 void TQtWebEngine::SetVerticalScrollBarVisible(bool visible) {
     scrollBars_ = visible;
-    view_->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
+    if (page_)
+        page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
+}
+
+void TQtWebEngine::EnsurePage() {
+    if (!page_)
+        RenewPage();
 }
 
 void TQtWebEngine::RenewPage() {
-    std::unique_ptr<QWebEnginePage> former(view_->page());
-    view_->setPage(new TPanePage(BrowserProfile(), view_));
+    std::unique_ptr<QWebEnginePage> former(page_);
+    page_ = new TPanePage(BrowserProfile(), view_);
+    // A renderer past its budget loses its page at once; the pane stays blank until it is
+    // given its next address.
+    check_ = new TRendererCheck(page_, [this] {
+        RenewPage();
+        view_->load(QUrl(QStringLiteral("about:blank")));
+    });
+    pagesShown_ = 0;
+    static_cast<TPaneView*>(view_)->Adopt(page_);
     SetVerticalScrollBarVisible(scrollBars_);
 }
 

@@ -5,10 +5,12 @@
 // window is a full view the user asked for and behaves as in a browser.
 #pragma once
 
+#include "vcl/browser/renderer_check.h"
 #include "vcl/browser/webbrowser.h"
 
 #include <QElapsedTimer>
 
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -26,6 +28,12 @@ QWebEngineProfile* BrowserProfile();
 // running once the main window has closed.
 QWebEngineView* OpenBrowserWindow(const QUrl& url);
 
+// A pane's browser. Its page, and with it the engine's renderer process, exists only from
+// the first address the pane is given: the opener, which only ever opens new windows, never
+// starts a renderer. A pane's page is renewed (a fresh page in a fresh renderer) when its
+// renderer is stuck or busy at the moment it is given its next address, when its renderer
+// passes its memory budget, and after every few addresses, so that what a renderer
+// accumulates while paging goes away with it.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -36,11 +44,17 @@ public:
 
     // How long a load may go on before the next one takes a fresh page instead.
     static constexpr int StuckLoadMs = 1000;
+    // How many pages a pane's page shows before the next one takes a fresh page.
+    static constexpr int PagesPerRenderer = 10;
 
 private:
+    void EnsurePage();
     void RenewPage();
     QWebEngineView* view_;
+    QWebEnginePage* page_ = nullptr;
+    TRendererCheck* check_ = nullptr;
     bool scrollBars_ = true;
+    int pagesShown_ = 0;
     QElapsedTimer lastLoad_;
 };
 

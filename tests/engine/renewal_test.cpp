@@ -1,0 +1,122 @@
+// When the panes start and renew their renderers: none before a pane is given a page, none
+// for the opener; a busy pane (a page that spins after loading) is renewed when it is given
+// its next page; a renderer past its memory budget loses its page at once. Every wait has a
+// time limit, so that a regression fails instead of hanging.
+#include "tests/engine/engine_fixture.h"
+
+#include "vcl/browser/qtwebengine.h"
+#include "vcl/browser/renderer_check.h"
+#include "vcl/browser/webbrowser.h"
+#include "vcl/sysutils.h"
+
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+const QColor Green(0, 160, 0), Red(255, 0, 0), Blue(0, 0, 255);
+
+bool gone(int pid) {
+    return ::kill(pid, 0) != 0;
+}
+
+bool hasPage(QWidget* view) {
+    return !view->findChildren<QWebEnginePage*>().empty();
+}
+
+} // namespace
+
+TEST_F(EngineTest, NoRendererRunsBeforeAPaneIsGivenAPage) {
+    QTest::qWait(1500);
+    EXPECT_TRUE(RendererProcesses().empty());
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_FALSE(hasPage(PaneView(n))) << "pane " << n;
+
+    // The opener's requests open windows: the empty address opens none and starts nothing.
+    vcl::OleVariant flags(vcl::navOpenInNewWindow), empty;
+    Form->WebBrowser10->Navigate(u"", flags, empty, empty, empty);
+    QTest::qWait(500);
+    EXPECT_TRUE(RendererProcesses().empty());
+
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Green));
+    EXPECT_FALSE(RendererProcesses().empty());
+    EXPECT_FALSE(hasPage(Form->WebBrowser10->Handle()));
+    for (int n = 2; n <= 9; ++n)
+        EXPECT_FALSE(hasPage(PaneView(n))) << "pane " << n;
+}
+
+TEST_F(EngineTest, PanesThatSpinAfterLoadingAreRenewedAtTheirNextPage) {
+    // A folder of two pages of the list, page 2 blue; the nine panes are then given pages
+    // that spin for ever once they have loaded.
+    for (int i = 1; i <= 18; ++i)
+        Dir.Touch("list/p" + std::to_string(i) + ".htm", ColourPage(Red));
+    Enter(Dir.Path() + "/list");
+    ASSERT_EQ(Form->EntryCount, 19);
+    for (int s = 11; s <= 19; ++s)
+        Dir.Touch("list/" + Form->FList[static_cast<size_t>(s)].Name, ColourPage(Blue));
+    for (int n = 1; n <= 9; ++n)
+        Form->ShowInPane(vcl::WideString(Dir.Touch(
+                             "spin" + std::to_string(n) + ".htm",
+                             "<html><body><script>setTimeout(() => { document.title = 'spinning';"
+                             " for (;;) {} }, 200);</script></body></html>")),
+                         n, 0);
+    std::vector<int> spinning;
+    for (int n = 1; n <= 9; ++n) {
+        ASSERT_TRUE(WaitUntil([&] { return PaneView(n)->title() == "spinning"; })) << "pane " << n;
+        spinning.push_back(static_cast<int>(PaneView(n)->page()->renderProcessPid()));
+    }
+    // Long enough for every spinning renderer to miss its probes.
+    QTest::qWait(vcl::TRendererCheck::BusyMs + 500);
+
+    // Page 2 shows in every pane, and the spinning renderers go away.
+    // One time limit for all nine panes, and one for all nine renderers.
+    ClickLine(10);
+    auto showsPageTwo = [&](int n) { return CentreColour(PaneView(n)) == Blue; };
+    WaitUntil([&] {
+        for (int n = 1; n <= 9; ++n)
+            if (!showsPageTwo(n))
+                return false;
+        return true;
+    });
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_TRUE(showsPageTwo(n)) << "pane " << n;
+    WaitUntil([&] { return std::all_of(spinning.begin(), spinning.end(), gone); });
+    for (int pid : spinning)
+        EXPECT_TRUE(gone(pid)) << "renderer " << pid;
+
+    EXPECT_TRUE(Dialogs->empty());
+    QTest::mouseClick(Form->Button1->Handle(), Qt::LeftButton);
+    EXPECT_EQ(*Halts, std::vector<int>{0});
+}
+
+TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
+    vcl::ScopedOverride<vcl::TRendererBudget> budget(
+        vcl::RendererBudget,
+        std::make_unique<vcl::TRendererBudget>(vcl::TRendererBudget{std::int64_t(400) << 20}));
+    const std::string hog =
+        Dir.Touch("hog.htm", "<html><body style=\"margin:0;background:#00a000\"><script>"
+                             "const kept = []; function grow() { for (let i = 0; i < 4; ++i) {"
+                             " const a = new Uint8Array(16 << 20); a.fill(1); kept.push(a); }"
+                             " setTimeout(grow, 20); } setTimeout(grow, 300);"
+                             "</script></body></html>");
+    Form->ShowInPane(vcl::WideString(Dir.Touch("red.htm", ColourPage(Red))), 2, 0);
+    Form->ShowInPane(vcl::WideString(hog), 1, 0);
+    ASSERT_TRUE(PaneShows(2, Red));
+    ASSERT_TRUE(PaneShows(1, Green));
+    const int pid = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+
+    // The growing renderer goes away; the other pane keeps its page; the renewed pane shows
+    // the next page it is given.
+    EXPECT_TRUE(WaitUntil([&] { return gone(pid); }, 15000)) << "renderer " << pid;
+    EXPECT_EQ(CentreColour(PaneView(2)), Red);
+    Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
+    EXPECT_TRUE(PaneShows(1, Blue));
+    EXPECT_TRUE(Dialogs->empty());
+}

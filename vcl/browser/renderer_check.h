@@ -1,0 +1,53 @@
+// Keeps an eye on the renderer of one pane's page. A cheap probe, a script that only answers,
+// goes to the page several times a second: a renderer that has not answered for a second is
+// busy (a page whose script never yields), and the pane renews its page when it is given its
+// next one. The renderer's resident memory is read at the same pace: a renderer past its
+// budget has its page renewed at once, so that no page can take the machine's memory.
+#pragma once
+
+#include "vcl/seam.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class QWebEnginePage;
+
+namespace vcl {
+
+// How much resident memory a pane's renderer may hold. A thumbnail of a saved page needs a
+// small part of it (about 100 MB for a page of 200 KB with its photos); a page that takes
+// more is taking the machine.
+struct TRendererBudget {
+    std::int64_t ResidentBytes = std::int64_t(1) << 30;
+};
+extern Seam<TRendererBudget> RendererBudget;
+
+class TRendererCheck : public QObject {
+public:
+    // Watches the page it is a child of; calls overBudget, from the event loop, when the
+    // page's renderer holds more resident memory than the budget.
+    TRendererCheck(QWebEnginePage* page, std::function<void()> overBudget);
+
+    // No answer to a probe for longer than BusyMs.
+    bool Busy() const;
+
+    static constexpr int ProbeIntervalMs = 250;
+    static constexpr int BusyMs = 1000;
+
+private:
+    void Tick();
+    QWebEnginePage* page_;
+    std::function<void()> overBudget_;
+    QTimer timer_;
+    QElapsedTimer lastAnswer_;
+    bool reported_ = false;
+};
+
+// The resident memory of a process in bytes, -1 when it cannot be read.
+std::int64_t ResidentBytes(std::int64_t pid);
+
+} // namespace vcl
