@@ -29,6 +29,7 @@ PACKAGES="
     x11-utils
     lintian
     libmspack-dev
+    libxcb1-dev
 "
 
 missing=""

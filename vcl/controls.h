@@ -49,8 +49,8 @@ public:
     void SetParent(TControl* parent);
     TControl* Parent() const { return parent_; }
 
-    int Left() const;
-    int Top() const;
+    virtual int Left() const;
+    virtual int Top() const;
     virtual int Width() const;
     virtual int Height() const;
     void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }

@@ -2,6 +2,7 @@
 
 #include "vcl/event.h"
 #include "vcl/screen.h"
+#include "vcl/window_frame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,11 +76,14 @@ bool isEnter(int qtKey) {
 TForm::TForm() : TControl(nullptr, new FormWidget(this)) {
     Handle()->setAttribute(Qt::WA_QuitOnClose, true);
     // The platform window exists from the start, so that the outer size includes the frame
-    // wherever the platform knows it before the window is shown.
+    // from the start: where the platform knows the frame before the window is shown, and
+    // under a window manager, which tells the frame it will give the window.
     Handle()->winId();
+    managerFrame_ = std::make_unique<WindowFrame>(Handle(), [this] { Resized(); });
 }
 
 TForm::~TForm() {
+    managerFrame_.reset();
     QWidget* window = Handle();
     components_.clear();
     delete window;
@@ -97,24 +101,41 @@ void TForm::SetCaption(const std::string& caption) {
     Handle()->setWindowTitle(QString::fromStdString(caption));
 }
 
-int TForm::Width() const {
-    return Handle()->frameGeometry().width();
-}
-int TForm::Height() const {
-    return Handle()->frameGeometry().height();
+QMargins TForm::FrameMargins() const {
+    if (std::optional<QMargins> stated = managerFrame_->Now())
+        return *stated;
+    const QRect client = Handle()->geometry();
+    const QRect frame = Handle()->frameGeometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
+int TForm::Left() const {
+    return Handle()->geometry().left() - FrameMargins().left();
+}
+int TForm::Top() const {
+    return Handle()->geometry().top() - FrameMargins().top();
+}
+int TForm::Width() const {
+    const QMargins m = FrameMargins();
+    return Handle()->geometry().width() + m.left() + m.right();
+}
+int TForm::Height() const {
+    const QMargins m = FrameMargins();
+    return Handle()->geometry().height() + m.top() + m.bottom();
+}
+
+// The client area is placed, not the frame: Qt places a window by its frame only once it
+// knows the frame, and a window placed earlier would stand with its client at the frame's
+// place and its title bar above it.
 void TForm::SetBounds(int left, int top, int width, int height) {
-    QWidget* w = Handle();
-    QRect frame = w->frameGeometry();
-    int extraW = frame.width() - w->width();
-    int extraH = frame.height() - w->height();
-    w->move(left, top);
-    w->resize(std::max(0, width - extraW), std::max(0, height - extraH));
+    const QMargins m = FrameMargins();
+    Handle()->setGeometry(left + m.left(), top + m.top(), std::max(0, width - m.left() - m.right()),
+                          std::max(0, height - m.top() - m.bottom()));
 }
 
 void TForm::SetDesignPosition(int left, int top) {
-    Handle()->move(left, top);
+    SetBounds(left, top, Width(), Height());
 }
 
 void TForm::SetDesignClientSize(int width, int height) {

@@ -4,11 +4,15 @@
 
 #include "vcl/controls.h"
 
+#include <QMargins>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vcl {
+
+class WindowFrame;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
@@ -30,11 +34,14 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
-    // Outer size, frame and title bar included.
+    // Outer place and size, frame and title bar included, from the start: before the window
+    // is shown they count the frame the window manager said it will give the window.
+    int Left() const override;
+    int Top() const override;
     int Width() const override;
     int Height() const override;
     void SetBounds(int left, int top, int width, int height) override;
-    // The window's design position on the screen (not scaled: it is a place on the screen).
+    // The frame's design position on the screen (not scaled: it is a place on the screen).
     void SetDesignPosition(int left, int top);
     // The client area's design size at 120 dots per inch, scaled to the screen.
     void SetDesignClientSize(int width, int height);
@@ -64,6 +71,9 @@ public:
 
 private:
     void ApplyWindowState();
+    // The frame around the client area: the window manager's where it states it, else Qt's.
+    QMargins FrameMargins() const;
+    std::unique_ptr<WindowFrame> managerFrame_;
     std::vector<std::unique_ptr<TControl>> components_;
     bool keyPreview_ = false;
     TWindowState pendingState_ = wsNormal;
