@@ -133,6 +133,12 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
     std::string folder = NormalFolder(path);
+    // Entering the current folder again (a double click or Enter on its own line) is no
+    // change of folder: the lines are read afresh, and no change is announced.
+    if (folder == directory_) {
+        Rebuild();
+        return;
+    }
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw EInOutError("The folder " + folder + " cannot be entered: it does not exist.");

@@ -239,3 +239,32 @@ TEST_F(PanesTest, ARefusedAddressStopsThePageWhereItWasAndIsReported) {
     EXPECT_EQ(Sent(Form->WebBrowser2), std::vector<std::string>{"|0"});
     EXPECT_TRUE(Sent(Form->WebBrowser3).empty());
 }
+
+TEST_F(PanesTest, EnteringTheCurrentFolderAgainKeepsTheListAndThePageShown) {
+    EnterPages(25);
+    Form->Show();
+    auto* list = static_cast<QListWidget*>(Form->ListBox1->Handle());
+    list->scrollToItem(list->item(12));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(12)).center());
+    ASSERT_EQ(Form->CurrentPage, 2);
+    Rec.Requests->clear();
+
+    // A double click, then Enter, on the current folder's own line.
+    auto* tree = static_cast<QTreeWidget*>(Form->DirectoryListBox1->Handle());
+    const QPoint own = tree->visualItemRect(tree->currentItem()).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, own);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, own);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, own);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return);
+
+    EXPECT_EQ(Form->CurrentPage, 2);
+    EXPECT_EQ(Form->ListBox1->ItemIndex(), 12);
+    EXPECT_EQ(Form->ListBox1->Items->Count(), 27);
+    EXPECT_EQ(Form->GroupBox1->Caption(), "11");
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_TRUE(Rec.RequestsTo(Form->PaneBrowser(n)).empty()) << n;
+    // Enter still asked the opener for the selected line, as the window's key handler does.
+    EXPECT_EQ(Sent(Form->WebBrowser10).back(), Addr(13) + "|1");
+}

@@ -3,6 +3,7 @@
 #include "tests/single/single_fixture.h"
 
 #include <QByteArray>
+#include <QTreeWidget>
 #include <QUrl>
 
 namespace fs = std::filesystem;
@@ -292,4 +293,20 @@ TEST_F(OpenTest, NamesThatNeedCareInAnAddressOpenTheirOwnFile) {
             QByteArray::fromPercentEncoding(sent[0].Url.path(QUrl::FullyEncoded).toLatin1());
         EXPECT_EQ(bytes.toStdString(), path);
     }
+}
+
+TEST_F(OpenTest, EnteringTheCurrentFolderAgainKeepsTheTitleAndTheSelection) {
+    Click("b.htm");
+    ASSERT_EQ(Form->Caption(), TitleOf("b.htm"));
+    auto* tree = static_cast<QTreeWidget*>(Form->DirectoryListBox1->Handle());
+    const QPoint own = tree->visualItemRect(tree->currentItem()).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, own);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, own);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, own);
+    Key(Form->DirectoryListBox1, Qt::Key_Return);
+    EXPECT_EQ(Form->DirectoryListBox1->Directory(), Folder);
+    EXPECT_EQ(Form->Caption(), TitleOf("b.htm"));
+    EXPECT_EQ(Form->FileListBox1->ItemIndex(), LineOf("b.htm"));
+    EXPECT_EQ(Form->FileListBox1->FileName(), PathOf("b.htm"));
+    EXPECT_EQ(Opened(), std::vector<std::string>{PathOf("b.htm")});
 }

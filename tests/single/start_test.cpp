@@ -143,7 +143,7 @@ TEST_F(SingleTest, AFolderWithoutMatchingFilesGivesAnEmptyList) {
 
 TEST_F(SingleTest, EndHaltsAtOnceFromAnyState) {
     Dir.Touch("a.htm");
-    Enter(Dir.Path());
+    Form->FileListBox1->SetDirectory(Dir.Path());
     ShowWindow();
     QTest::mouseClick(Form->Button1->Handle(), Qt::LeftButton);
     Form->CheckBox1->SetChecked(false);

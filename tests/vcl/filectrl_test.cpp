@@ -7,6 +7,9 @@
 #include "vcl/filectrl.h"
 #include "vcl/forms.h"
 
+#include <QTest>
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,4 +83,27 @@ TEST_F(DriveChainTest, AVolumeThatCannotBeEnteredIsReportedAndTheTreeStays) {
     EXPECT_EQ(drive->Drive(), VolB);
     EXPECT_EQ(tree->Directory(), SubA);
     EXPECT_TRUE(folders.empty());
+}
+
+TEST_F(DriveChainTest, TheTreeAnnouncesOnlyARealChangeOfFolder) {
+    form->Handle()->show();
+    auto* view = static_cast<QTreeWidget*>(tree->Handle());
+    auto doubleClick = [&](QTreeWidgetItem* item) {
+        const QPoint at = view->visualItemRect(item).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(view->currentItem());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    tree->SetDirectory(SubA + "/");
+    EXPECT_TRUE(folders.empty());
+    EXPECT_EQ(tree->Directory(), SubA);
+
+    // Its parent's line is a change, and is announced once.
+    ASSERT_TRUE(tree->Highlight(VolA));
+    doubleClick(view->currentItem());
+    EXPECT_EQ(folders, std::vector<std::string>{VolA});
+    EXPECT_EQ(fs::current_path().string(), VolA);
 }
