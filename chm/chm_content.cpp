@@ -75,8 +75,11 @@ QByteArray MimeTypeFor(const QByteArray& objectPath, bool asDocument) {
     return "application/octet-stream";
 }
 
-QByteArray WithContentPolicy(const QByteArray& html) {
-    const QByteArray policy(kPolicy);
+QByteArray WithContentPolicy(const QByteArray& html, const QByteArray& charset) {
+    QByteArray policy(kPolicy);
+    if (!charset.isEmpty()) {
+        policy.prepend("<meta charset=\"" + charset + "\">");
+    }
     if (html.startsWith("\xFF\xFE") || html.startsWith("\xFE\xFF")) {
         return html.first(2) + Utf16(policy, html[0] == '\xFF') + html.sliced(2);
     }

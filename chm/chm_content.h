@@ -15,6 +15,7 @@ QByteArray MimeTypeFor(const QByteArray& objectPath, bool asDocument);
 // (XMLHttpRequest, fetch, sockets), workers and plugins away from its scripts. The engine lets
 // local documents, help topics among them, read local files; this keeps a topic from reading
 // anything outside its page, while its stylesheets, images, scripts and links still load.
-QByteArray WithContentPolicy(const QByteArray& html);
+// When `charset` is given (for a page that names none), a <meta charset> naming it goes first.
+QByteArray WithContentPolicy(const QByteArray& html, const QByteArray& charset = {});
 
 } // namespace kelmora::chm

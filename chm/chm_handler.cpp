@@ -3,19 +3,25 @@
 #include "chm/chm_archive.h"
 #include "chm/chm_content.h"
 #include "chm/chm_url.h"
+#include "chm/help_book.h"
+#include "chm/help_links.h"
+#include "chm/help_pages.h"
+#include "chm/help_text.h"
+#include "chm/help_viewer.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QMap>
 #include <QPointer>
+#include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
 namespace kelmora::chm {
 namespace {
 
-// What a request comes to: a failure, a redirect or a body of some type.
+// What a request comes to: a failure or a body of some type.
 struct Outcome {
     QWebEngineUrlRequestJob::Error error = QWebEngineUrlRequestJob::NoError;
-    QUrl redirect;
     QByteArray type;
     QByteArray body;
 };
@@ -33,38 +39,91 @@ bool AsksForDocument(const QWebEngineUrlRequestJob* job) {
     return accept.isEmpty() || accept.startsWith("text/html");
 }
 
+Outcome Page(QByteArray html) {
+    Outcome outcome;
+    outcome.type = "text/html";
+    outcome.body = std::move(html);
+    return outcome;
+}
+
+// A page asked for gets our page saying what failed; anything else fails with `error`.
+Outcome Failure(bool asDocument, const QString& fileName, const QByteArray& topic,
+                HelpFailure failure, QWebEngineUrlRequestJob::Error error) {
+    return asDocument ? Page(ErrorPage(fileName, QString::fromUtf8(topic), failure))
+                      : Failure(error);
+}
+
+// For an address that names no existing help file, the file and topic it meant: the path up to
+// its first segment that ends in ".chm" and is no folder (else the last that ends so), and the
+// rest.
+std::pair<QString, QByteArray> MeantFileAndTopic(const QUrl& url) {
+    const QString path = url.path(QUrl::FullyDecoded);
+    qsizetype meant = -1;
+    for (qsizetype end = path.indexOf(QLatin1Char('/'), 1);;
+         end = path.indexOf(QLatin1Char('/'), end + 1)) {
+        const QString candidate = end < 0 ? path : path.left(end);
+        if (candidate.endsWith(QLatin1String(".chm"), Qt::CaseInsensitive)) {
+            meant = candidate.size();
+            if (!QFileInfo(candidate).isDir()) {
+                break;
+            }
+        }
+        if (end < 0) {
+            break;
+        }
+    }
+    if (meant < 0) {
+        meant = path.size();
+    }
+    return {QFileInfo(path.left(meant)).fileName(), path.mid(meant).toUtf8()};
+}
+
+// The query of a form's address, whose spaces come as '+'.
+QUrlQuery FormQuery(const QUrl& url) {
+    QString query = url.query(QUrl::FullyEncoded);
+    query.replace(QLatin1Char('+'), QLatin1String("%20"));
+    return QUrlQuery(query);
+}
+
 // Runs on a worker thread: everything here may wait on the help-file reader.
 Outcome Serve(const QUrl& url, bool asDocument) {
     const std::optional<HelpLocation> location = LocateTopic(url);
     if (!location) {
-        return Failure(QWebEngineUrlRequestJob::UrlNotFound);
+        const auto [fileName, topic] = MeantFileAndTopic(url);
+        return Failure(asDocument, fileName, topic, HelpFailure::FileMissing,
+                       QWebEngineUrlRequestJob::UrlNotFound);
     }
+    const QString fileName = QFileInfo(location->filePath).fileName();
     const std::unique_ptr<ChmArchive> archive = ChmArchive::OpenNative(location->nativePath);
     if (!archive) {
-        return Failure(QWebEngineUrlRequestJob::RequestFailed);
+        return Failure(asDocument, fileName, location->topic, HelpFailure::FileDamaged,
+                       QWebEngineUrlRequestJob::RequestFailed);
     }
     if (location->topic.isEmpty()) {
-        const QByteArray topic = archive->DefaultTopic();
-        if (topic.isEmpty()) {
-            return Failure(QWebEngineUrlRequestJob::UrlNotFound);
-        }
-        Outcome outcome;
-        outcome.redirect = NativeTopicUrl(location->nativePath, topic);
-        return outcome;
+        return asDocument ? Page(FilePage(*archive, location->nativePath, FormQuery(url)))
+                          : Failure(QWebEngineUrlRequestJob::UrlNotFound);
     }
     ChmArchive::Object object = archive->Read(location->topic);
     switch (object.status) {
     case ChmArchive::Status::Missing:
-        return Failure(QWebEngineUrlRequestJob::UrlNotFound);
+        return Failure(asDocument, fileName, location->topic, HelpFailure::TopicMissing,
+                       QWebEngineUrlRequestJob::UrlNotFound);
     case ChmArchive::Status::Corrupt:
-        return Failure(QWebEngineUrlRequestJob::RequestFailed);
+        return Failure(asDocument, fileName, location->topic, HelpFailure::TopicDamaged,
+                       QWebEngineUrlRequestJob::RequestFailed);
     case ChmArchive::Status::Ok:
         break;
     }
     Outcome outcome;
     outcome.type = MimeTypeFor(location->topic, asDocument);
+    if (outcome.type != "text/html") {
+        outcome.body = std::move(object.data);
+        return outcome;
+    }
+    // A page that names no charset is shown in the one it is searched by.
+    const QByteArray charset = ImpliedEncoding(object.data, ReadHelpFileInfo(*archive).codePage);
     outcome.body =
-        outcome.type == "text/html" ? WithContentPolicy(object.data) : std::move(object.data);
+        WithContentPolicy(WithHelpLinksResolved(object.data, location->nativePath), charset);
     return outcome;
 }
 
@@ -99,10 +158,6 @@ void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
                 }
                 if (outcome.error != QWebEngineUrlRequestJob::NoError) {
                     pending->fail(outcome.error);
-                    return;
-                }
-                if (outcome.redirect.isValid()) {
-                    pending->redirect(outcome.redirect);
                     return;
                 }
                 const quint64 size = quint64(outcome.body.size());

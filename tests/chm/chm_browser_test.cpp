@@ -1,4 +1,5 @@
 #include "chm/chm_scheme.h"
+#include "tests/chm/help_browser.h"
 #include "tests/chm/help_project.h"
 
 #include <QBuffer>
@@ -27,103 +28,6 @@ namespace {
 
 using test::CompiledFixture;
 
-constexpr int kTimeoutMs = 20000;
-
-QUrl TopicAddress(const QString& helpFile, const QString& topic) {
-    QUrl url = UrlForFile(helpFile);
-    url.setPath(url.path(QUrl::FullyDecoded) + topic, QUrl::DecodedMode);
-    return url;
-}
-
-QString Encoded(const QUrl& url) {
-    return QString::fromUtf8(url.toEncoded());
-}
-
-bool SameColour(const QColor& a, const QColor& b) {
-    return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 &&
-           qAbs(a.blue() - b.blue()) <= 3;
-}
-
-// Help topics shown in a real view, on off-the-record profiles serving the help scheme.
-class HelpBrowserTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        profile_ = new QWebEngineProfile();
-        InstallHandler(profile_);
-        // Local pages that may not read local files get opaque origins; topics must still load.
-        noFileAccessProfile_ = new QWebEngineProfile();
-        noFileAccessProfile_->settings()->setAttribute(
-            QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        InstallHandler(noFileAccessProfile_);
-    }
-    static void TearDownTestSuite() {
-        delete profile_;
-        delete noFileAccessProfile_;
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(CompiledFixture().error.isEmpty()) << qPrintable(CompiledFixture().error);
-        UseProfile(profile_);
-    }
-
-    void UseProfile(QWebEngineProfile* profile) {
-        view_ = std::make_unique<QWebEngineView>(profile);
-        view_->resize(400, 300);
-        view_->show();
-    }
-
-    QWebEnginePage* Page() const { return view_->page(); }
-
-    // Runs `action`, then waits for the page to finish loading; empty on timeout.
-    template <typename Action> std::optional<bool> LoadBy(Action action) {
-        QSignalSpy finished(Page(), &QWebEnginePage::loadFinished);
-        action();
-        if (!finished.wait(kTimeoutMs)) {
-            return std::nullopt;
-        }
-        return finished.first().first().toBool();
-    }
-    std::optional<bool> Load(const QUrl& url) {
-        return LoadBy([&] { Page()->load(url); });
-    }
-
-    QVariant RunJavaScript(const QString& script) {
-        QVariant result;
-        bool done = false;
-        Page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kTimeoutMs)) << qPrintable(script);
-        return result;
-    }
-
-    bool WaitForTitle(const QString& title) {
-        return QTest::qWaitFor([&] { return Page()->title() == title; }, kTimeoutMs);
-    }
-
-    // A grab right after loading may still be blank, so poll until the colour shows up.
-    bool WaitForColour(const QPoint& point, const QColor& colour) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kTimeoutMs) {
-            const QImage image = view_->grab().toImage();
-            if (image.rect().contains(point) && SameColour(image.pixelColor(point), colour)) {
-                return true;
-            }
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
-    static QWebEngineProfile* profile_;
-    static QWebEngineProfile* noFileAccessProfile_;
-    std::unique_ptr<QWebEngineView> view_;
-};
-
-QWebEngineProfile* HelpBrowserTest::profile_ = nullptr;
-QWebEngineProfile* HelpBrowserTest::noFileAccessProfile_ = nullptr;
-
 TEST_F(HelpBrowserTest, InstallingTwiceKeepsOneHandler) {
     QWebEngineProfile profile;
     InstallHandler(&profile);
@@ -134,6 +38,8 @@ TEST_F(HelpBrowserTest, InstallingTwiceKeepsOneHandler) {
     EXPECT_EQ(handler->parent(), &profile);
 }
 
+// The file's address opens the viewer, whose topic part shows the default topic and whose title
+// is the topic's.
 TEST_F(HelpBrowserTest, FileAddressOpensTheDefaultTopic) {
     const struct {
         QString file;
@@ -147,27 +53,28 @@ TEST_F(HelpBrowserTest, FileAddressOpensTheDefaultTopic) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         EXPECT_EQ(Load(UrlForFile(c.file)), true);
-        EXPECT_EQ(Page()->title(), c.title);
-        EXPECT_EQ(Page()->url().path(QUrl::FullyDecoded), c.file + c.topic);
+        EXPECT_TRUE(WaitForTitle(c.title)) << Page()->title().toStdString();
+        EXPECT_EQ(ShownTopic().path(QUrl::FullyDecoded), c.file + c.topic);
     }
 }
 
+// The topic part keeps the topic's stylesheet and image, right of the panel.
 TEST_F(HelpBrowserTest, TopicUsesStylesheetAndImageFromOtherFolders) {
     for (QWebEngineProfile* profile : {profile_, noFileAccessProfile_}) {
         SCOPED_TRACE(profile == profile_ ? "default settings" : "no local file access");
         UseProfile(profile);
         ASSERT_EQ(Load(UrlForFile(CompiledFixture().helpFile)), true);
-        EXPECT_TRUE(WaitForColour(QPoint(50, 50), test::kBlock));
-        EXPECT_TRUE(WaitForColour(QPoint(300, 250), test::kBackground));
+        EXPECT_TRUE(WaitForColour(QPoint(kTopicLeft + 50, 50), test::kBlock));
+        EXPECT_TRUE(WaitForColour(QPoint(kTopicLeft + 130, 250), test::kBackground));
     }
 }
 
 TEST_F(HelpBrowserTest, FollowsLinksBetweenTopics) {
     ASSERT_EQ(Load(UrlForFile(CompiledFixture().helpFile)), true);
-    EXPECT_EQ(LoadBy([&] { RunJavaScript(QStringLiteral("document.querySelector('a').click()")); }),
-              true);
-    EXPECT_EQ(Page()->title(), QStringLiteral("Second"));
-    EXPECT_EQ(Page()->url().path(QUrl::FullyDecoded),
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("Start")));
+    RunJavaScript(QStringLiteral("topic.contentDocument.querySelector('a').click()"));
+    EXPECT_TRUE(WaitForTitle(QStringLiteral("Second"))) << Page()->title().toStdString();
+    EXPECT_EQ(ShownTopic().path(QUrl::FullyDecoded),
               CompiledFixture().helpFile + QStringLiteral("/topics/second.htm"));
 }
 
@@ -186,7 +93,8 @@ TEST_F(HelpBrowserTest, AddressNamingATopicOpensIt) {
     }
 }
 
-TEST_F(HelpBrowserTest, BrokenFilesAndMissingTopicsFailCleanly) {
+// Pages that cannot be shown get our own page saying which and why.
+TEST_F(HelpBrowserTest, BrokenFilesAndMissingTopicsShowOurErrorPage) {
     QFile original(CompiledFixture().helpFile);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray bytes = original.readAll();
@@ -207,23 +115,52 @@ TEST_F(HelpBrowserTest, BrokenFilesAndMissingTopicsFailCleanly) {
     }
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/topics")));
 
-    const QUrl cases[] = {
-        UrlForFile(noDirectory),
-        TopicAddress(noContent, QStringLiteral("/topics/start.htm")),
-        TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/nope.htm")),
-        TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/")),
-        UrlForFile(temp.filePath(QStringLiteral("missing.chm"))),
-        UrlForFile(empty),
-        UrlForFile(text),
-        UrlForFile(folder),
-        TopicAddress(folder, QStringLiteral("/topics/start.htm")),
+    const struct {
+        QUrl url;
+        QString what;
+        QString why;
+    } cases[] = {
+        {UrlForFile(noDirectory),
+         QStringLiteral("ヘルプファイル「no directory.chm」を表示できません。"),
+         QStringLiteral("ヘルプファイルが壊れているか、ヘルプファイルではありません。")},
+        {TopicAddress(noContent, QStringLiteral("/topics/start.htm")),
+         QStringLiteral(
+             "ヘルプファイル「no content.chm」のトピック「/topics/start.htm」を表示できません。"),
+         QStringLiteral("ヘルプファイルが壊れているため、このトピックを読み出せません。")},
+        {TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/nope.htm")),
+         QStringLiteral(
+             "ヘルプファイル「help.chm」のトピック「/topics/nope.htm」を表示できません。"),
+         QStringLiteral("このトピックはヘルプファイルの中にありません。")},
+        {TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/")),
+         QStringLiteral("ヘルプファイル「help.chm」のトピック「/topics/」を表示できません。"),
+         QStringLiteral("このトピックはヘルプファイルの中にありません。")},
+        {UrlForFile(temp.filePath(QStringLiteral("missing.chm"))),
+         QStringLiteral("ヘルプファイル「missing.chm」を表示できません。"),
+         QStringLiteral("ヘルプファイルが見つかりません。")},
+        {UrlForFile(empty), QStringLiteral("ヘルプファイル「empty.chm」を表示できません。"),
+         QStringLiteral("ヘルプファイルが壊れているか、ヘルプファイルではありません。")},
+        {UrlForFile(text), QStringLiteral("ヘルプファイル「text.chm」を表示できません。"),
+         QStringLiteral("ヘルプファイルが壊れているか、ヘルプファイルではありません。")},
+        {UrlForFile(folder), QStringLiteral("ヘルプファイル「folder.chm」を表示できません。"),
+         QStringLiteral("ヘルプファイルが見つかりません。")},
+        {TopicAddress(folder, QStringLiteral("/topics/start.htm")),
+         QStringLiteral(
+             "ヘルプファイル「folder.chm」のトピック「/topics/start.htm」を表示できません。"),
+         QStringLiteral("ヘルプファイルが見つかりません。")},
     };
-    for (const QUrl& url : cases) {
-        SCOPED_TRACE(url.toString().toStdString());
-        EXPECT_EQ(Load(url), false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        EXPECT_EQ(Load(c.url), true);
+        EXPECT_EQ(Page()->title(), QStringLiteral("ヘルプを表示できません"));
+        EXPECT_EQ(
+            RunJavaScript(QStringLiteral("document.getElementById('what').textContent")).toString(),
+            c.what);
+        EXPECT_EQ(
+            RunJavaScript(QStringLiteral("document.getElementById('why').textContent")).toString(),
+            c.why);
     }
     EXPECT_EQ(Load(UrlForFile(CompiledFixture().helpFile)), true);
-    EXPECT_EQ(Page()->title(), QStringLiteral("Start"));
+    EXPECT_TRUE(WaitForTitle(QStringLiteral("Start")));
 }
 
 // Help objects are local resources: a local page may show them, a web page may not, not even
@@ -261,7 +198,8 @@ TEST_F(HelpBrowserTest, OnlyLocalPagesMayShowHelpObjects) {
 
 // The engine lets local documents read local files; topics must not, however they try.
 TEST_F(HelpBrowserTest, TopicScriptsCannotReadOtherFiles) {
-    ASSERT_EQ(Load(UrlForFile(CompiledFixture().helpFile)), true);
+    ASSERT_EQ(Load(TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/start.htm"))),
+              true);
     const QString localFile =
         Encoded(QUrl::fromLocalFile(CompiledFixture().folder + QStringLiteral("/style/site.css")));
     const QString otherHelpFile =
@@ -317,7 +255,8 @@ TEST_F(HelpBrowserTest, TopicsReachNoRemoteAddress) {
                                              "image.src = '%1';")
                                   .arg(remote);
 
-    ASSERT_EQ(Load(UrlForFile(CompiledFixture().helpFile)), true);
+    ASSERT_EQ(Load(TopicAddress(CompiledFixture().helpFile, QStringLiteral("/topics/start.htm"))),
+              true);
     RunJavaScript(tryRemote);
     EXPECT_TRUE(WaitForTitle(QStringLiteral("blocked"))) << Page()->title().toStdString();
     const QString request = QStringLiteral(

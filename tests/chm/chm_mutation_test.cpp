@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -108,7 +109,9 @@ TEST_F(HelpMutationTest, DamagedFilesEndAsPagesOrErrorPages) {
     page->load(UrlForFile(CompiledFixture().helpFile));
     ASSERT_TRUE(finished.wait(kPageWatchdogMs));
     EXPECT_TRUE(finished.first().first().toBool());
-    EXPECT_TRUE(page->url().path().endsWith(QStringLiteral("/topics/start.htm")));
+    // The viewer takes the title of the topic it shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->title() == u"Start"; }, kPageWatchdogMs))
+        << page->title().toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace kelmora::chm::test {
@@ -16,6 +17,25 @@ bool CopyTree(const QString& from, const QString& to) {
         const QString source = it.next();
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
         if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The fixture is written in UTF-8; these files of it are stored in Shift_JIS.
+bool ToShiftJis(const QString& folder) {
+    for (const char* name : {"book.hhc", "book.hhk", "book/open.htm", "book/detail/settings.htm"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QStringEncoder encoder("Shift_JIS");
+        const QByteArray encoded = encoder.encode(text);
+        if (encoder.hasError() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(encoded) != encoded.size()) {
             return false;
         }
     }
@@ -40,6 +60,8 @@ CompiledHelp Build(const QTemporaryDir& temp) {
     help.folder = temp.path() + QStringLiteral("/help #1 ?é %41.chm");
     help.helpFile = help.folder + QStringLiteral("/help.chm");
     help.noDefaultFile = help.folder + QStringLiteral("/nodefault.chm");
+    help.bookFile = help.folder + QStringLiteral("/book.chm");
+    help.noContentsFile = help.folder + QStringLiteral("/notoc.chm");
     if (!temp.isValid() || !CopyTree(QStringLiteral(KELMORA_CHM_FIXTURE_DIR), help.folder)) {
         help.error = QStringLiteral("cannot copy the fixture to ") + help.folder;
         return help;
@@ -51,13 +73,19 @@ CompiledHelp Build(const QTemporaryDir& temp) {
         help.error = QStringLiteral("cannot write the fixture image");
         return help;
     }
-    for (const QString& project : {QStringLiteral("help.hhp"), QStringLiteral("nodefault.hhp")}) {
+    if (!ToShiftJis(help.folder)) {
+        help.error = QStringLiteral("cannot store the fixture's Japanese files in Shift_JIS");
+        return help;
+    }
+    for (const QString& project : {QStringLiteral("help.hhp"), QStringLiteral("nodefault.hhp"),
+                                   QStringLiteral("book.hhp"), QStringLiteral("notoc.hhp")}) {
         help.error = Compile(help.folder, project);
         if (!help.error.isEmpty()) {
             return help;
         }
     }
-    if (!QFile::exists(help.helpFile) || !QFile::exists(help.noDefaultFile)) {
+    if (!QFile::exists(help.helpFile) || !QFile::exists(help.noDefaultFile) ||
+        !QFile::exists(help.bookFile) || !QFile::exists(help.noContentsFile)) {
         help.error = QStringLiteral("chmcmd wrote no help files");
     }
     return help;

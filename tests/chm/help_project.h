@@ -23,7 +23,13 @@ struct CompiledHelp {
     QString folder;        // the folder; itself named "....chm"
     QString helpFile;      // help.chm: its start page is topics/start.htm
     QString noDefaultFile; // nodefault.chm: the same pages, no start page named
-    QString error;         // why compiling failed; empty when it worked
+    // book.chm, a Japanese help file (language 0x411) with nested contents and an index; its
+    // contents, index and the topics book/open.htm (which names its charset) and
+    // book/detail/settings.htm (which does not) are in Shift_JIS; book/links.htm links to
+    // help.chm beside it with ms-its: and mk:@MSITStore: and within itself root-relatively.
+    QString bookFile;
+    QString noContentsFile; // notoc.chm: help.chm's pages without contents or start page
+    QString error;          // why compiling failed; empty when it worked
 };
 
 const CompiledHelp& CompiledFixture();

@@ -1,5 +1,6 @@
 // Help files in kelmora-single: a click on a listed .chm shows its start page in the pane,
 // through the browser layer's help-file scheme.
+#include "chm/help_pages.h"
 #include "single/form1.h"
 #include "tests/chm/help_project.h"
 #include "tests/support/recorders.h"
@@ -55,9 +56,12 @@ TEST(SingleHelpFile, AClickedHelpFileShowsItsStartPage) {
                           list->visualItemRect(found.front()).center());
         EXPECT_EQ(form.Caption(), "Kelmora ver.0.04   help.chm");
         QWidget* pane = form.WebBrowser1->Handle();
-        // The start topic's stylesheet paints the page; its image is a block at the top left.
-        EXPECT_TRUE(ShowsColour(pane, kelmora::chm::test::kBackground, QPoint(300, 300), 20000));
-        EXPECT_TRUE(ShowsColour(pane, kelmora::chm::test::kBlock, QPoint(30, 30), 5000));
+        // The start topic shows right of the help viewer's panel: its stylesheet paints the
+        // topic part, and its image is a block at the part's top left.
+        const int left = kelmora::chm::kPanelWidth + 1;
+        EXPECT_TRUE(
+            ShowsColour(pane, kelmora::chm::test::kBackground, QPoint(left + 300, 300), 20000));
+        EXPECT_TRUE(ShowsColour(pane, kelmora::chm::test::kBlock, QPoint(left + 30, 30), 5000));
         EXPECT_TRUE(dialogs->empty());
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());

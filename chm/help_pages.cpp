@@ -1,0 +1,319 @@
+#include "chm/help_pages.h"
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+namespace kelmora::chm {
+namespace {
+
+// The policy of our own pages: nothing loads or runs but what the page itself holds (its inline
+// script, with the page's nonce) and the frames and forms of the help scheme.
+QByteArray Policy(const QByteArray& nonce, const QByteArray& more) {
+    return "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+           "script-src 'nonce-" +
+           nonce + "'; style-src 'unsafe-inline'" + more + "\">";
+}
+
+QByteArray Nonce() {
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+QByteArray Escaped(const QString& text) {
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// `data` as JSON that cannot end the script element holding it ('<' only occurs in strings).
+QByteArray ScriptData(const QJsonObject& data) {
+    QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    json.replace("<", "\\u003c");
+    return json;
+}
+
+constexpr char kViewerStyle[] = R"(
+html, body { margin: 0; height: 100%; overflow: hidden; background: #a0a0a0; }
+iframe { position: absolute; top: 0; height: 100%; border: 0; background: #fff; }
+#panel { left: 0; width: 260px; }
+#topic { left: 261px; width: calc(100% - 261px); }
+)";
+
+constexpr char kViewerScript[] = R"(
+'use strict';
+const panel = document.getElementById('panel');
+const topic = document.getElementById('topic');
+if (window !== window.top) {
+    location.replace(topic.getAttribute('src'));
+}
+const fileTitle = document.title;
+const panelAddress = panel.getAttribute('src');
+function shown() {
+    try { return topic.contentWindow.location.href; } catch (e) { return ''; }
+}
+function tellPanel() {
+    panel.contentWindow.postMessage({ shown: shown() }, '*');
+}
+topic.addEventListener('load', () => {
+    let title = '';
+    try { title = topic.contentDocument.title; } catch (e) { }
+    document.title = title || fileTitle;
+    tellPanel();
+});
+panel.addEventListener('load', tellPanel);
+window.addEventListener('message', (event) => {
+    if (event.source !== panel.contentWindow || !event.data) {
+        return;
+    }
+    const address = event.data.show;
+    if (typeof address === 'string' && address.startsWith('chm:')) {
+        try { topic.contentWindow.location.assign(address); } catch (e) { topic.src = address; }
+    }
+    // The panel's frame may not load pages of the scheme itself; its searches load here.
+    const words = event.data.search;
+    if (typeof words === 'string') {
+        panel.src = panelAddress + '=search&q=' + encodeURIComponent(words);
+    }
+});
+)";
+
+constexpr char kPanelStyle[] = R"(
+html, body { margin: 0; height: 100%; }
+body { font: 13px/20px sans-serif; display: flex; flex-direction: column; overflow: hidden; }
+#tabs { display: flex; border-bottom: 1px solid #a0a0a0; background: #ececec; flex: none; }
+#tabs button { flex: 1; font: inherit; height: 28px; border: 0; background: transparent; }
+#tabs button.active { background: #fff; font-weight: bold; }
+section { display: none; flex: 1; flex-direction: column; min-height: 0; }
+section.active { display: flex; }
+.tools { flex: none; padding: 4px; display: flex; gap: 4px; }
+.tools input { flex: 1; min-width: 0; font: inherit; }
+.list { flex: 1; overflow: auto; }
+ul { list-style: none; margin: 0; padding: 0; }
+ul ul { padding-left: 16px; }
+.row { height: 20px; white-space: nowrap; cursor: default; padding: 0 4px; }
+.row.link { cursor: pointer; }
+.row.current { background: #3875d7; color: #fff; }
+.twisty { display: inline-block; width: 14px; }
+li.folder > .row > .twisty::before { content: '\25be'; }
+li.folder.closed > .row > .twisty::before { content: '\25b8'; }
+li.closed > ul { display: none; }
+.note { padding: 4px; color: #555; }
+)";
+
+constexpr char kPanelScript[] = R"(
+'use strict';
+const data = JSON.parse(document.getElementById('panel-data').textContent);
+const rowsByAddress = new Map();
+let current = null;
+
+function key(address) {
+    const bare = address.split('#')[0];
+    try { return decodeURIComponent(bare); } catch (e) { return bare; }
+}
+function fold(text) {
+    return text.normalize('NFKC').toLowerCase();
+}
+function show(address, row) {
+    mark(row);
+    window.parent.postMessage({ show: address }, '*');
+}
+function mark(row) {
+    if (current) current.classList.remove('current');
+    current = row;
+    if (!row) return;
+    row.classList.add('current');
+    for (let li = row.parentElement; li; li = li.parentElement.closest('li')) {
+        li.classList.remove('closed');
+    }
+    row.scrollIntoView({ block: 'nearest' });
+}
+function row(text, address, list) {
+    const div = document.createElement('div');
+    div.className = 'row';
+    const twisty = document.createElement('span');
+    twisty.className = 'twisty';
+    div.append(twisty);
+    const label = document.createElement('span');
+    label.className = 'label';
+    label.textContent = text;
+    div.append(label);
+    if (address) {
+        div.classList.add('link');
+        div.title = text;
+        if (list) {
+            const k = key(address);
+            if (!rowsByAddress.has(k)) rowsByAddress.set(k, []);
+            rowsByAddress.get(k).push(div);
+        }
+        div.addEventListener('click', () => show(address, div));
+    }
+    return div;
+}
+function tree(entries, parent) {
+    const ul = document.createElement('ul');
+    for (const entry of entries) {
+        const li = document.createElement('li');
+        const div = row(entry.n, entry.u, true);
+        li.append(div);
+        if (entry.c && entry.c.length) {
+            li.className = 'folder closed';
+            const toggle = () => li.classList.toggle('closed');
+            div.firstChild.addEventListener('click', (event) => {
+                event.stopPropagation();
+                toggle();
+            });
+            if (!entry.u) div.addEventListener('click', toggle);
+            tree(entry.c, li);
+        }
+        ul.append(li);
+    }
+    parent.append(ul);
+}
+function fillIndex() {
+    const ul = document.getElementById('keywords');
+    const items = [];
+    for (const keyword of data.index) {
+        const li = document.createElement('li');
+        li.style.paddingLeft = (keyword.l * 16) + 'px';
+        const single = keyword.t.length === 1 ? keyword.t[0].u : '';
+        li.append(row(keyword.n, single, false));
+        if (keyword.t.length > 1) {
+            const sub = document.createElement('ul');
+            for (const t of keyword.t) {
+                const item = document.createElement('li');
+                item.append(row(t.n || keyword.n, t.u, false));
+                sub.append(item);
+            }
+            li.append(sub);
+        }
+        ul.append(li);
+        items.push({ li, text: fold(keyword.n) });
+    }
+    const filter = document.getElementById('filter');
+    filter.addEventListener('input', () => {
+        const wanted = fold(filter.value.trim());
+        for (const item of items) {
+            item.li.hidden = wanted !== '' && !item.text.includes(wanted);
+        }
+    });
+    if (!data.index.length) note(ul.parentElement, '\u30ad\u30fc\u30ef\u30fc\u30c9\u306f\u3042\u308a\u307e\u305b\u3093');
+}
+function fillSearch() {
+    const q = document.getElementById('q');
+    q.value = data.query || '';
+    // Inside the viewer the search is loaded by the viewer; shown alone the form loads it.
+    document.getElementById('search').addEventListener('submit', (event) => {
+        if (window.parent === window) return;
+        event.preventDefault();
+        window.parent.postMessage({ search: q.value }, '*');
+    });
+    if (data.query === undefined) return;
+    const box = document.getElementById('hits');
+    if (!data.hits.length) {
+        note(box, '\u898b\u3064\u304b\u308a\u307e\u305b\u3093');
+        return;
+    }
+    note(box, data.hits.length + ' \u4ef6');
+    const ul = document.createElement('ul');
+    for (const hit of data.hits) {
+        const li = document.createElement('li');
+        li.append(row(hit.n, hit.u, false));
+        ul.append(li);
+    }
+    box.append(ul);
+}
+function note(box, text) {
+    const p = document.createElement('div');
+    p.className = 'note';
+    p.textContent = text;
+    box.append(p);
+}
+function choose(name) {
+    for (const element of document.querySelectorAll('[data-tab]')) {
+        element.classList.toggle('active', element.dataset.tab === name);
+    }
+}
+for (const button of document.querySelectorAll('#tabs button')) {
+    button.addEventListener('click', () => choose(button.dataset.tab));
+}
+tree(data.contents, document.getElementById('tree'));
+if (!data.contents.length) note(document.getElementById('tree'), '\u76ee\u6b21\u306f\u3042\u308a\u307e\u305b\u3093');
+fillIndex();
+fillSearch();
+choose(data.tab);
+window.addEventListener('message', (event) => {
+    if (event.source !== window.parent || window.parent === window || !event.data) return;
+    const shown = event.data.shown;
+    if (typeof shown !== 'string') return;
+    const rows = rowsByAddress.get(key(shown));
+    mark(rows ? rows[0] : null);
+});
+)";
+
+constexpr char kErrorStyle[] = R"(
+body { font: 14px/1.6 sans-serif; margin: 24px; color: #222; }
+h1 { font-size: 18px; }
+)";
+
+QString Reason(HelpFailure failure) {
+    switch (failure) {
+    case HelpFailure::FileMissing:
+        return QStringLiteral("ヘルプファイルが見つかりません。");
+    case HelpFailure::FileDamaged:
+        return QStringLiteral("ヘルプファイルが壊れているか、ヘルプファイルではありません。");
+    case HelpFailure::TopicMissing:
+        return QStringLiteral("このトピックはヘルプファイルの中にありません。");
+    case HelpFailure::TopicDamaged:
+        return QStringLiteral("ヘルプファイルが壊れているため、このトピックを読み出せません。");
+    case HelpFailure::NoTopic:
+        return QStringLiteral("このヘルプファイルには表示できるトピックがありません。");
+    }
+    return {};
+}
+
+} // namespace
+
+QByteArray ViewerPage(const QString& title, const QUrl& panelUrl, const QUrl& topicUrl) {
+    const QByteArray nonce = Nonce();
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
+           Policy(nonce, "; frame-src chm:") + "<title>" + Escaped(title) + "</title><style>" +
+           kViewerStyle + "</style></head><body>" +
+           "<iframe id=\"panel\" sandbox=\"allow-scripts allow-forms\" src=\"" +
+           Escaped(QString::fromUtf8(panelUrl.toEncoded())) + "\"></iframe>" +
+           "<iframe id=\"topic\" name=\"topic\" src=\"" +
+           Escaped(QString::fromUtf8(topicUrl.toEncoded())) + "\"></iframe>" + "<script nonce=\"" +
+           nonce + "\">" + kViewerScript + "</script></body></html>";
+}
+
+QByteArray PanelPage(const QJsonObject& data) {
+    const QByteArray nonce = Nonce();
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
+           Policy(nonce, "; form-action chm:") + "<title>" +
+           Escaped(data.value(QStringLiteral("title")).toString()) + "</title><style>" +
+           kPanelStyle + "</style></head><body>" +
+           "<div id=\"tabs\"><button data-tab=\"contents\">目次</button>"
+           "<button data-tab=\"index\">キーワード</button>"
+           "<button data-tab=\"search\">検索</button></div>"
+           "<section data-tab=\"contents\"><div class=\"list\" id=\"tree\"></div></section>"
+           "<section data-tab=\"index\"><div class=\"tools\">"
+           "<input id=\"filter\" type=\"search\" placeholder=\"キーワードを入力\"></div>"
+           "<div class=\"list\"><ul id=\"keywords\"></ul></div></section>"
+           "<section data-tab=\"search\"><form class=\"tools\" id=\"search\" method=\"get\">"
+           "<input type=\"hidden\" name=\"panel\" value=\"search\">"
+           "<input id=\"q\" name=\"q\" type=\"search\" placeholder=\"検索する語\">"
+           "<button type=\"submit\">検索</button></form>"
+           "<div class=\"list\" id=\"hits\"></div></section>"
+           "<script type=\"application/json\" id=\"panel-data\">" +
+           ScriptData(data) + "</script><script nonce=\"" + nonce + "\">" + kPanelScript +
+           "</script></body></html>";
+}
+
+QByteArray ErrorPage(const QString& fileName, const QString& topic, HelpFailure failure) {
+    const QString what =
+        topic.isEmpty() ? QStringLiteral("ヘルプファイル「%1」を表示できません。").arg(fileName)
+                        : QStringLiteral("ヘルプファイル「%1」のトピック「%2」を表示できません。")
+                              .arg(fileName, topic);
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + Policy(Nonce(), {}) +
+           "<title>ヘルプを表示できません</title><style>" + kErrorStyle +
+           "</style></head><body><h1>ヘルプを表示できません</h1><p id=\"what\">" + Escaped(what) +
+           "</p><p id=\"why\">" + Escaped(Reason(failure)) + "</p></body></html>";
+}
+
+} // namespace kelmora::chm

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+namespace kelmora::chm {
+
+// The pages the help scheme makes itself, besides the topics it serves from the files.
+
+// Width in CSS pixels of the side panel; the topic is shown right of it, past a 1-pixel line.
+inline constexpr int kPanelWidth = 260;
+
+// The page a help file's address opens: the side panel (`panelUrl`) beside the topic
+// (`topicUrl`). The panel is a sandboxed frame: it gets an origin of its own, so topics, which
+// share the scheme's origin with this page, cannot reach into it. The page passes the panel's
+// requests to show a topic on to the topic frame, tells the panel which topic is shown after
+// every load, and takes the topic's title.
+QByteArray ViewerPage(const QString& title, const QUrl& panelUrl, const QUrl& topicUrl);
+
+// The side panel with its three tabs, from `data`: "title"; "tab" (the tab to show: "contents",
+// "index" or "search"); "contents", a tree of {"n": name, "u": address, "c": children};
+// "index", a list of {"n": keyword, "l": level, "t": [{"n": name, "u": address}]}; and for a
+// search "query" and "hits", a list of {"n": title, "u": address}.
+QByteArray PanelPage(const QJsonObject& data);
+
+// Why a page of a help file could not be shown.
+enum class HelpFailure {
+    FileMissing,  // no such help file
+    FileDamaged,  // the file cannot be opened as a help file
+    TopicMissing, // the file holds no such topic
+    TopicDamaged, // the topic's data cannot be read
+    NoTopic,      // the file holds no page to show
+};
+
+// Our own page saying which topic (`topic`, empty for the file itself) of the file called
+// `fileName` failed and why, in Japanese.
+QByteArray ErrorPage(const QString& fileName, const QString& topic, HelpFailure failure);
+
+} // namespace kelmora::chm

@@ -1,0 +1,145 @@
+#include "chm/help_viewer.h"
+
+#include "chm/chm_archive.h"
+#include "chm/chm_url.h"
+#include "chm/help_book.h"
+#include "chm/help_links.h"
+#include "chm/help_pages.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace kelmora::chm {
+namespace {
+
+constexpr int kMaxHits = 500;
+
+QString Address(const QByteArray& nativePath, const QString& local) {
+    const std::optional<QUrl> url = ResolveHelpLink(nativePath, local, true);
+    return url ? QString::fromUtf8(url->toEncoded()) : QString();
+}
+
+QString NameOf(const QString& local) {
+    return local.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+}
+
+QJsonArray ContentsTree(const std::vector<SitemapEntry>& entries, const QByteArray& nativePath) {
+    QJsonArray tree;
+    for (const SitemapEntry& entry : entries) {
+        const QString local = entry.topics.isEmpty() ? QString() : entry.topics.front().local;
+        tree.append(QJsonObject{
+            {QStringLiteral("n"), entry.name.isEmpty() ? NameOf(local) : entry.name},
+            {QStringLiteral("u"), Address(nativePath, local)},
+            {QStringLiteral("c"), ContentsTree(entry.children, nativePath)},
+        });
+    }
+    return tree;
+}
+
+// A file without contents lists its pages by title.
+QJsonArray TopicList(const TopicTexts& texts, const QByteArray& nativePath) {
+    QList<const TopicText*> topics;
+    for (const TopicText& topic : texts.Topics()) {
+        topics.append(&topic);
+    }
+    QCollator collator;
+    std::stable_sort(topics.begin(), topics.end(), [&](const TopicText* a, const TopicText* b) {
+        return collator.compare(a->title, b->title) < 0;
+    });
+    QJsonArray list;
+    for (const TopicText* topic : topics) {
+        list.append(QJsonObject{
+            {QStringLiteral("n"), topic->title},
+            {QStringLiteral("u"),
+             QString::fromUtf8(NativeTopicUrl(nativePath, topic->path).toEncoded())},
+            {QStringLiteral("c"), QJsonArray()},
+        });
+    }
+    return list;
+}
+
+void AddKeywords(const std::vector<SitemapEntry>& entries, int level, const QByteArray& nativePath,
+                 QJsonArray& index) {
+    for (const SitemapEntry& entry : entries) {
+        QJsonArray topics;
+        for (const SitemapTopic& topic : entry.topics) {
+            const QString address = Address(nativePath, topic.local);
+            if (!address.isEmpty()) {
+                topics.append(QJsonObject{
+                    {QStringLiteral("n"), topic.name.isEmpty() ? NameOf(topic.local) : topic.name},
+                    {QStringLiteral("u"), address},
+                });
+            }
+        }
+        index.append(QJsonObject{
+            {QStringLiteral("n"), entry.name},
+            {QStringLiteral("l"), level},
+            {QStringLiteral("t"), topics},
+        });
+        AddKeywords(entry.children, level + 1, nativePath, index);
+    }
+}
+
+QJsonArray Hits(const QList<SearchHit>& hits, const QByteArray& nativePath) {
+    QJsonArray list;
+    for (const SearchHit& hit : hits.first(qMin(hits.size(), kMaxHits))) {
+        list.append(QJsonObject{
+            {QStringLiteral("n"), hit.title},
+            {QStringLiteral("u"),
+             QString::fromUtf8(NativeTopicUrl(nativePath, hit.path).toEncoded())},
+        });
+    }
+    return list;
+}
+
+QByteArray Panel(const ChmArchive& archive, const QByteArray& nativePath, const QUrlQuery& query) {
+    HelpFileInfo info = ReadHelpFileInfo(archive);
+    FindUnnamedSitemaps(archive, info);
+    QJsonObject data{{QStringLiteral("title"), info.title}};
+    QJsonArray contents =
+        ContentsTree(ReadSitemap(archive, info.contentsFile, info.codePage), nativePath);
+    const bool searching = query.hasQueryItem(QStringLiteral("q"));
+    std::shared_ptr<const TopicTexts> texts;
+    if (contents.isEmpty() || searching) {
+        texts = CachedTopicTexts(nativePath, archive, info.codePage);
+    }
+    if (contents.isEmpty()) {
+        contents = TopicList(*texts, nativePath);
+    }
+    data.insert(QStringLiteral("contents"), contents);
+    QJsonArray index;
+    AddKeywords(ReadSitemap(archive, info.indexFile, info.codePage), 0, nativePath, index);
+    data.insert(QStringLiteral("index"), index);
+    data.insert(QStringLiteral("tab"),
+                searching ? QStringLiteral("search") : QStringLiteral("contents"));
+    if (searching) {
+        const QString words = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+        data.insert(QStringLiteral("query"), words);
+        data.insert(QStringLiteral("hits"), Hits(Search(*texts, words), nativePath));
+    }
+    return PanelPage(data);
+}
+
+} // namespace
+
+QByteArray FilePage(const ChmArchive& archive, const QByteArray& nativePath,
+                    const QUrlQuery& query) {
+    if (query.hasQueryItem(QStringLiteral("panel"))) {
+        return Panel(archive, nativePath, query);
+    }
+    const QByteArray topic = archive.DefaultTopic();
+    if (topic.isEmpty()) {
+        return ErrorPage(QFileInfo(QFile::decodeName(nativePath)).fileName(), {},
+                         HelpFailure::NoTopic);
+    }
+    QUrl panel = NativeTopicUrl(nativePath, {});
+    panel.setQuery(QStringLiteral("panel"));
+    return ViewerPage(ReadHelpFileInfo(archive).title, panel, NativeTopicUrl(nativePath, topic));
+}
+
+} // namespace kelmora::chm

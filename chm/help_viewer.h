@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrlQuery>
+
+namespace kelmora::chm {
+
+class ChmArchive;
+
+// The page the address of the help file at `nativePath` (the file system's bytes) itself opens: the
+// viewer (side panel and default topic), or with "panel" in `query` the side panel, showing the
+// search for "q" when given. Our error page when the file holds nothing to show.
+QByteArray FilePage(const ChmArchive& archive, const QByteArray& nativePath,
+                    const QUrlQuery& query);
+
+} // namespace kelmora::chm
