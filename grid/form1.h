@@ -62,6 +62,7 @@ public:
     void GroupBox8Click(TObject* Sender);
     void GroupBox9Click(TObject* Sender);
     void Button2Click(TObject* Sender);
+    void WebBrowserZoomWheel(TObject* Sender, int Steps);
 
     // Fills the entry list with the web pages of a folder; 1 on success, -1 on failure. A
     // failed scan leaves the list as it was.
@@ -70,6 +71,8 @@ public:
     void ShowPage(int a);
     void ShowInPane(const std::u16string& address, int number, int flags);
     void ReadTypedUrls();
+    // Zooms all nine panes together: +1 larger, -1 smaller, 0 back to the fitted size.
+    void ZoomPanes(int Step);
 
     // The state of the window's life.
     std::string CurrentFolder;

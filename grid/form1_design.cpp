@@ -12,6 +12,9 @@ struct PaneDesign {
     int left, top, width, height, browserHeight;
 };
 
+// The panes show a page zoomed out so that a desktop layout this wide fits their width.
+constexpr int PageLayoutWidth = 1280;
+
 constexpr PaneDesign Panes[10] = {
     {},
     {248, 16, 225, 217, 177},
@@ -79,6 +82,8 @@ TForm1::TForm1() {
         auto* browser = new vcl::TWebBrowser(this);
         browser->SetParent(frame);
         browser->SetDesignBounds(16, 24, 193, d.browserHeight);
+        browser->SetFitWidth(PageLayoutWidth);
+        browser->OnZoomWheel = Method(this, &TForm1::WebBrowserZoomWheel);
         Frames[static_cast<size_t>(n)] = frame;
         Browsers[static_cast<size_t>(n)] = browser;
     }

@@ -72,7 +72,37 @@ void TForm1::GroupBox9Click(TObject*) {
     OpenEntry(StrToIntDef(GroupBox9->Caption(), 0));
 }
 
-void TForm1::FormKeyDown(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_RETURN)
+void TForm1::ZoomPanes(int Step) {
+    for (int n = 1; n <= 9; ++n) {
+        TWebBrowser* browser = PaneBrowser(n);
+        if (Step > 0)
+            browser->ZoomIn();
+        else if (Step < 0)
+            browser->ZoomOut();
+        else
+            browser->ResetZoom();
+    }
+}
+
+void TForm1::WebBrowserZoomWheel(TObject*, int Steps) {
+    ZoomPanes(Steps);
+}
+
+void TForm1::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+    if (Key == VK_RETURN) {
         OpenEntry(ListBox1->ItemIndex() + 1);
+        return;
+    }
+    if (!(Shift & ssCtrl) || (Shift & ssAlt))
+        return;
+    if (Key == VK_OEM_PLUS || Key == VK_ADD) {
+        ZoomPanes(+1);
+        Key = 0;
+    } else if (Key == VK_OEM_MINUS || Key == VK_SUBTRACT) {
+        ZoomPanes(-1);
+        Key = 0;
+    } else if (Key == '0' || Key == VK_NUMPAD0) {
+        ZoomPanes(0);
+        Key = 0;
+    }
 }

@@ -18,6 +18,7 @@ TForm1::TForm1() {
 
     WebBrowser1 = new vcl::TWebBrowser(this);
     WebBrowser1->SetDesignBounds(232, 16, 569, 513);
+    WebBrowser1->EnableBrowserKeys();
 
     DriveComboBox1 = new vcl::TDriveComboBox(this);
     DriveComboBox1->SetDesignBounds(24, 16, 177, 21);

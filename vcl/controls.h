@@ -27,6 +27,11 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 
 inline constexpr WORD VK_RETURN = 13;
+inline constexpr WORD VK_NUMPAD0 = 96;
+inline constexpr WORD VK_ADD = 107;
+inline constexpr WORD VK_SUBTRACT = 109;
+inline constexpr WORD VK_OEM_PLUS = 187;
+inline constexpr WORD VK_OEM_MINUS = 189;
 
 // Binds an event to a handler of a form, as the form's design binds them.
 template <class C> TNotifyEvent Method(C* form, void (C::*handler)(TObject*)) {

@@ -1,6 +1,7 @@
 #include "vcl/dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace vcl {
@@ -34,6 +35,20 @@ int TQtDialogPresenter::Show(TMsgDlgType kind, const std::string& caption,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
     return mrOk;
+}
+
+std::string TDialogPresenter::SaveFileName(const std::string&, const std::string&,
+                                           const std::string&) {
+    return {};
+}
+
+std::string TQtDialogPresenter::SaveFileName(const std::string& caption,
+                                             const std::string& suggested,
+                                             const std::string& filter) {
+    return QFileDialog::getSaveFileName(
+               QApplication::activeWindow(), QString::fromStdString(caption),
+               QString::fromStdString(suggested), QString::fromStdString(filter))
+        .toStdString();
 }
 
 std::string DialogCaption(TMsgDlgType kind) {

@@ -22,12 +22,18 @@ public:
     virtual ~TDialogPresenter() = default;
     // Shows a modal box with a single OK button and returns once it has been closed.
     virtual int Show(TMsgDlgType kind, const std::string& caption, const std::string& text) = 0;
+    // Asks where to save a file, starting from a suggested name; empty when cancelled. A
+    // presenter that cannot ask answers empty.
+    virtual std::string SaveFileName(const std::string& caption, const std::string& suggested,
+                                     const std::string& filter);
 };
 
 // The presenter that shows a modal QMessageBox.
 class TQtDialogPresenter : public TDialogPresenter {
 public:
     int Show(TMsgDlgType kind, const std::string& caption, const std::string& text) override;
+    std::string SaveFileName(const std::string& caption, const std::string& suggested,
+                             const std::string& filter) override;
 };
 
 // The presenter in use (the Qt one unless a scope has replaced it).

@@ -55,7 +55,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
+        // A page hands the keys it does not use on to its control's parent: they are still
+        // keys typed in the page.
+        if (event->type() == QEvent::KeyPress && !form_->FocusKeepsItsKeys()) {
             auto* key = static_cast<QKeyEvent*>(event);
             return form_->PreviewKey(control_, key->key(), key->modifiers());
         }
@@ -229,6 +231,17 @@ bool TForm::PreviewKey(TControl* sender, int qtKey, Qt::KeyboardModifiers modifi
     return key == 0;
 }
 
+bool TForm::FocusKeepsItsKeys() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    for (const auto& control : components_)
+        if (!control->PreviewsKeys() &&
+            (control->Handle() == focus || control->Handle()->isAncestorOf(focus)))
+            return true;
+    return false;
+}
+
 void TForm::Resized() {
     Fire(OnResize, this);
 }
@@ -275,6 +288,11 @@ WORD VirtualKeyOf(int qtKey) {
         return 45;
     case Qt::Key_Delete:
         return 46;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+        return VK_OEM_MINUS;
     default:
         return static_cast<WORD>(qtKey & 0xFFFF);
     }

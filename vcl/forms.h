@@ -67,6 +67,8 @@ public:
     // Runs the key preview for a key pressed in one of the form's controls (or the form).
     // Returns true when the key must not reach the control.
     bool PreviewKey(TControl* sender, int qtKey, Qt::KeyboardModifiers modifiers);
+    // Whether the focus is inside a control that keeps its keys from the preview (a page).
+    bool FocusKeepsItsKeys() const;
     void Resized();
 
 private:

@@ -1,5 +1,7 @@
 #include "tests/engine/engine_fixture.h"
 
+#include "vcl/browser/browser_window.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
@@ -25,7 +27,7 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
     for (QWebEngineView* window : BrowserWindows())
-        window->close();
+        window->window()->close();
     TFormTest::TearDown();
     QTest::qWait(0);
 }
@@ -72,8 +74,8 @@ std::vector<std::string> EngineTest::Captions() const {
 std::vector<QWebEngineView*> EngineTest::BrowserWindows() {
     std::vector<QWebEngineView*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* view = qobject_cast<QWebEngineView*>(w))
-            out.push_back(view);
+        if (auto* window = dynamic_cast<vcl::TBrowserWindow*>(w))
+            out.push_back(window->View());
     return out;
 }
 

@@ -35,7 +35,7 @@ protected:
     void ClickLine(int i);
     std::vector<std::string> Captions() const;
 
-    // The browser windows the program opened, visible or not.
+    // The views of the browser windows the program opened, visible or not.
     static std::vector<QWebEngineView*> BrowserWindows();
     // Message boxes and other dialogs on the screen.
     static int VisibleDialogs();

@@ -34,6 +34,8 @@ void TLoopbackServer::answer(QTcpSocket* socket) {
     socket->readAll();
     const QByteArray path = line.value(1);
     requests_.push_back((line.value(0) + ' ' + path).toStdString());
+    if (path == "/stall")
+        return;
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
     QByteArray body = "<html><body></body></html>";
     if (path == "/redirect") {

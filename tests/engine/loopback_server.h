@@ -1,7 +1,7 @@
 // A web server on 127.0.0.1 that keeps everything it receives: every TCP connection, every
 // HTTP request line and every UDP datagram on the same port number. /page/<colour> answers
-// with a page of that background colour, /redirect sends the browser to /page/green, and
-// anything else gets an empty page.
+// with a page of that background colour, /redirect sends the browser to /page/green, /stall
+// never answers, and anything else gets an empty page.
 #pragma once
 
 #include <QObject>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vcl/application.h"
+#include "vcl/browser/system_browser.h"
 #include "vcl/browser/webbrowser.h"
 #include "vcl/dialogs.h"
 #include "vcl/screen.h"
@@ -28,6 +29,13 @@ public:
         log_->push_back({kind, caption, text, vcl::Screen->Cursor()});
         return vcl::mrOk;
     }
+    // Answers every save dialog with SaveAnswer (empty: cancelled) and keeps the questions.
+    std::string SaveFileName(const std::string& caption, const std::string& suggested,
+                             const std::string&) override {
+        log_->push_back({vcl::mtCustom, caption, suggested, vcl::Screen->Cursor()});
+        return SaveAnswer;
+    }
+    std::string SaveAnswer;
 
 private:
     std::shared_ptr<std::vector<TShownDialog>> log_;
@@ -52,7 +60,20 @@ public:
         log_->push_back({this, r.Address, r.Url, r.Flags});
     }
     void SetVerticalScrollBarVisible(bool visible) override { verticalScrollBar = visible; }
+    void SetFitWidth(int cssPixels) override { fitWidth = cssPixels; }
+    void Zoom(int direction) override { zoomLevel = direction == 0 ? 0 : zoomLevel + direction; }
+    double ZoomFactor() const override { return 1.0; }
+    void SetZoomWheelHandler(std::function<void(int)> handler) override {
+        zoomWheel = std::move(handler);
+    }
+    void EnableBrowserKeys() override { browserKeys = true; }
     bool verticalScrollBar = true;
+    int fitWidth = 0;
+    // The user's zoom steps from the fitted size.
+    int zoomLevel = 0;
+    bool browserKeys = false;
+    // Turns the wheel over the page with Ctrl held, as the real engine reports it.
+    std::function<void(int)> zoomWheel;
 
 private:
     QWidget* window_;
@@ -68,6 +89,16 @@ public:
 
 private:
     std::shared_ptr<std::vector<TRequest>> log_;
+};
+
+// Keeps the addresses handed to the system's browser instead of starting it.
+class TRecordingSystemBrowser : public vcl::TSystemBrowser {
+public:
+    explicit TRecordingSystemBrowser(std::shared_ptr<std::vector<QUrl>> log) : log_(log) {}
+    void Open(const QUrl& url) override { log_->push_back(url); }
+
+private:
+    std::shared_ptr<std::vector<QUrl>> log_;
 };
 
 class TRecordingHalter : public vcl::THalter {

@@ -2,6 +2,8 @@
 
 #include "chm/chm_scheme.h"
 
+#include <QCoreApplication>
+
 namespace vcl {
 
 const std::set<std::string>& NavigableSchemes() {
@@ -13,6 +15,12 @@ const std::set<std::string>& NavigableSchemes() {
 bool IsRemoteUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss";
+}
+
+QString LeavePageQuestion() {
+    return QCoreApplication::translate("QWebEnginePage",
+                                       "Are you sure you want to leave this page? Changes that "
+                                       "you made may not be saved.");
 }
 
 } // namespace vcl

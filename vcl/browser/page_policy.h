@@ -26,9 +26,13 @@
 // - Nothing is written: every download is refused by the shared profile (qtwebengine.cpp).
 // - A browser window is a full view the user asked for and behaves as in a browser: its
 //   whole-page loads are the engine's, it may open windows of its own; what its pages load
-//   still passes the profile's request guard.
+//   still passes the profile's request guard. Its page's dialogs block no window, close with
+//   the window, and after the second one the page's further dialogs are suppressed
+//   (page_dialogs.*). Its page is handed to the system's browser only when the user presses
+//   the window's button for it, and only an http or https address (system_browser.*).
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <set>
@@ -41,5 +45,9 @@ const std::set<std::string>& NavigableSchemes();
 
 // An address served over the network (http, https, ws, wss).
 bool IsRemoteUrl(const QUrl& url);
+
+// The text the engine asks a page's confirm handler with when a page that has a
+// "beforeunload" handler is about to be left. Leaving is always allowed where no user answers.
+QString LeavePageQuestion();
 
 } // namespace vcl

@@ -3,7 +3,6 @@
 #include "vcl/browser/page_policy.h"
 #include "vcl/browser/request_guard.h"
 
-#include <QCoreApplication>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineQuotaRequest>
@@ -13,14 +12,6 @@
 namespace vcl {
 
 namespace {
-
-// The engine asks a page's confirm handler whether to leave a page that has a beforeunload
-// handler, with this text.
-QString leavePageQuestion() {
-    return QCoreApplication::translate("QWebEnginePage",
-                                       "Are you sure you want to leave this page? Changes that "
-                                       "you made may not be saved.");
-}
 
 void refuseWhatAsksTheUser(TPanePage* page) {
     QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
@@ -62,7 +53,7 @@ void TPanePage::javaScriptAlert(const QUrl&, const QString&) {}
 
 bool TPanePage::javaScriptConfirm(const QUrl&, const QString& msg) {
     // Leaving a page is always allowed, so that the pane shows what it is sent next.
-    return msg == leavePageQuestion();
+    return msg == LeavePageQuestion();
 }
 
 bool TPanePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {

@@ -2,6 +2,9 @@
 
 #include "chm/chm_scheme.h"
 #include "vcl/application.h"
+#include "vcl/browser/browser_window.h"
+#include "vcl/browser/browsing_keys.h"
+#include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pane_page.h"
 #include "vcl/browser/request_guard.h"
 
@@ -26,7 +29,7 @@ namespace {
 
 struct BrowserState {
     QWebEngineProfile* profile = nullptr;
-    std::vector<QPointer<QWebEngineView>> windows;
+    std::vector<QPointer<TBrowserWindow>> windows;
 };
 
 BrowserState& state() {
@@ -43,21 +46,6 @@ void shutDown() {
     delete s.profile;
     s.profile = nullptr;
 }
-
-// A page in a browser window that the user asked for: it behaves as in a browser and may
-// open further windows of its own.
-class WindowPage : public QWebEnginePage {
-public:
-    explicit WindowPage(QObject* parent) : QWebEnginePage(BrowserProfile(), parent) {
-        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    }
-
-protected:
-    QWebEnginePage* createWindow(WebWindowType) override {
-        QWebEngineView* view = OpenBrowserWindow(QUrl());
-        return view ? view->page() : nullptr;
-    }
-};
 
 // A pane's view. A view without a page makes a default one as soon as it is shown (and that
 // page starts a renderer); this one waits until the engine gives it its page.
@@ -106,23 +94,19 @@ QWebEngineProfile* BrowserProfile() {
     return s.profile;
 }
 
-QWebEngineView* OpenBrowserWindow(const QUrl& url) {
-    auto* view = new QWebEngineView;
-    view->setAttribute(Qt::WA_QuitOnClose, false);
-    view->setAttribute(Qt::WA_DeleteOnClose, true);
-    view->setPage(new WindowPage(view));
-    QObject::connect(view, &QWebEngineView::titleChanged, view,
-                     [view](const QString& title) { view->setWindowTitle(title); });
-    view->resize(1024, 768);
-    std::erase_if(state().windows, [](const QPointer<QWebEngineView>& w) { return w.isNull(); });
-    state().windows.emplace_back(view);
+TBrowserWindow* OpenBrowserWindow(const QUrl& url) {
+    auto* window = new TBrowserWindow;
+    std::erase_if(state().windows, [](const QPointer<TBrowserWindow>& w) { return w.isNull(); });
+    state().windows.emplace_back(window);
     if (!url.isEmpty())
-        view->load(url);
-    view->show();
-    return view;
+        window->View()->load(url);
+    window->show();
+    return window;
 }
 
-TQtWebEngine::TQtWebEngine() : view_(new TPaneView) {
+TQtWebEngine::TQtWebEngine()
+    : view_(new TPaneView), zoom_(new TPageZoom(view_, [this] { return page_; })),
+      pointer_(new TPointerInput(view_)) {
     view_->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -163,6 +147,36 @@ void TQtWebEngine::EnsurePage() {
         RenewPage();
 }
 
+void TQtWebEngine::SetFitWidth(int cssPixels) {
+    zoom_->SetFitWidth(cssPixels);
+}
+
+void TQtWebEngine::Zoom(int direction) {
+    zoom_->Step(direction);
+}
+
+double TQtWebEngine::ZoomFactor() const {
+    return zoom_->Factor();
+}
+
+void TQtWebEngine::SetZoomWheelHandler(std::function<void(int)> handler) {
+    pointer_->OnZoomStep = std::move(handler);
+}
+
+void TQtWebEngine::EnableBrowserKeys() {
+    if (findBar_)
+        return;
+    const TPageSource page = [this] { return page_; };
+    findBar_ = new TFindBar(page, view_, view_);
+    findBar_->SetOverlay(true);
+    // The control's own handler of Ctrl+wheel stays.
+    std::function<void(int)> wheel = pointer_->OnZoomStep;
+    new TBrowsingKeys(page, zoom_, pointer_, findBar_, view_, Qt::WidgetWithChildrenShortcut,
+                      false);
+    if (wheel)
+        pointer_->OnZoomStep = std::move(wheel);
+}
+
 void TQtWebEngine::RenewPage() {
     std::unique_ptr<QWebEnginePage> former(page_);
     page_ = new TPanePage(BrowserProfile(), view_);
@@ -175,6 +189,7 @@ void TQtWebEngine::RenewPage() {
     pagesShown_ = 0;
     static_cast<TPaneView*>(view_)->Adopt(page_);
     SetVerticalScrollBarVisible(scrollBars_);
+    zoom_->Apply();
 }
 
 } // namespace vcl

@@ -2,7 +2,7 @@
 // off-the-record profile, which refuses downloads and keeps local pages from reaching remote
 // addresses (request_guard.h). Pages from saved folders are untrusted (page_policy.h): a pane's
 // page asks the user nothing and cannot leave for a remote address (pane_page.h). A browser
-// window is a full view the user asked for and behaves as in a browser.
+// window is a full view the user asked for and behaves as in a browser (browser_window.h).
 #pragma once
 
 #include "vcl/browser/renderer_check.h"
@@ -16,6 +16,11 @@ class QWebEngineView;
 
 namespace vcl {
 
+class TBrowserWindow;
+class TFindBar;
+class TPageZoom;
+class TPointerInput;
+
 // What must be in place before the Qt application exists: the engine's command-line flags
 // (no sandbox when running as root, no GPU where there is none, no WebTransport) and the
 // help-file scheme. The application runs it as a start-up step.
@@ -24,9 +29,8 @@ void PrepareEngine();
 // The profile every browser control and browser window of the program shares.
 QWebEngineProfile* BrowserProfile();
 
-// Opens an address in a new top-level browser window; the window never keeps the program
-// running once the main window has closed.
-QWebEngineView* OpenBrowserWindow(const QUrl& url);
+// Opens an address in a new browser window (browser_window.h).
+TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 
 // A pane's browser. Its page, and with it the engine's renderer process, exists only from
 // the first address the pane is given: the opener, which only ever opens new windows, never
@@ -40,7 +44,14 @@ public:
     QWidget* Window() override;
     void Navigate(const TNavigation& request) override;
     void SetVerticalScrollBarVisible(bool visible) override;
+    void SetFitWidth(int cssPixels) override;
+    void Zoom(int direction) override;
+    double ZoomFactor() const override;
+    void SetZoomWheelHandler(std::function<void(int)> handler) override;
+    void EnableBrowserKeys() override;
     QWebEngineView* View() const { return view_; }
+    // The find bar of a control with a browser's keys; null without them.
+    TFindBar* FindBar() const { return findBar_; }
 
     // How long a load may go on before the next one takes a fresh page instead.
     static constexpr int StuckLoadMs = 1000;
@@ -53,6 +64,9 @@ private:
     QWebEngineView* view_;
     QWebEnginePage* page_ = nullptr;
     TRendererCheck* check_ = nullptr;
+    TPageZoom* zoom_;
+    TPointerInput* pointer_;
+    TFindBar* findBar_ = nullptr;
     bool scrollBars_ = true;
     int pagesShown_ = 0;
     QElapsedTimer lastLoad_;

@@ -2,6 +2,7 @@
 
 #include "chm/chm_scheme.h"
 #include "vcl/browser/page_policy.h"
+#include "vcl/event.h"
 
 #include <QAbstractScrollArea>
 #include <QVariant>
@@ -61,6 +62,12 @@ TWebBrowser::TWebBrowser(TForm* Owner) : TWebBrowser(Owner, WebEngineFactory->Cr
 TWebBrowser::TWebBrowser(TForm* Owner, std::unique_ptr<TWebEngine> engine)
     : TControl(Owner, engine->Window()), engine_(std::move(engine)) {
     Handle()->setProperty(EngineProperty, QVariant::fromValue(static_cast<void*>(engine_.get())));
+    engine_->SetZoomWheelHandler([this](int steps) {
+        if (OnZoomWheel)
+            Fire(OnZoomWheel, this, steps);
+        else
+            Fire([&] { engine_->Zoom(steps); });
+    });
 }
 
 TWebBrowser::~TWebBrowser() = default;

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,16 @@ public:
     // empty address shows a blank page here and opens nothing in a new window.
     virtual void Navigate(const TNavigation& request) = 0;
     virtual void SetVerticalScrollBarVisible(bool visible) = 0;
+
+    // The page's zoom: shown so that a layout this many CSS pixels wide fits the control's
+    // width (0: at the page's own size), then the user's steps (+1 larger, -1 smaller, 0 back).
+    virtual void SetFitWidth(int cssPixels) = 0;
+    virtual void Zoom(int direction) = 0;
+    virtual double ZoomFactor() const = 0;
+    // Called with +1 or -1 when the wheel turns over the page with Ctrl held.
+    virtual void SetZoomWheelHandler(std::function<void(int)> handler) = 0;
+    // Gives the page a browser's keys while it has the focus: back and forward, find and zoom.
+    virtual void EnableBrowserKeys() = 0;
 };
 
 class TWebEngineFactory {
@@ -64,6 +75,11 @@ public:
 // not navigated (page_policy.h).
 QUrl AddressToUrl(const std::u16string& address);
 
+using TZoomWheelEvent = std::function<void(TObject* Sender, int Steps)>;
+template <class C> TZoomWheelEvent Method(C* form, void (C::*handler)(TObject*, int)) {
+    return [form, handler](TObject* Sender, int Steps) { (form->*handler)(Sender, Steps); };
+}
+
 class TWebBrowser : public TControl {
 public:
     explicit TWebBrowser(TForm* Owner);
@@ -73,6 +89,19 @@ public:
     // the other three values are accepted and not used.
     void Navigate(const std::u16string& URL, OleVariant& Flags, OleVariant& TargetFrameName,
                   OleVariant& PostData, OleVariant& Headers);
+
+    // Pages show zoomed out so that a layout this many CSS pixels wide fits the control.
+    void SetFitWidth(int cssPixels) { engine_->SetFitWidth(cssPixels); }
+    void ZoomIn() { engine_->Zoom(+1); }
+    void ZoomOut() { engine_->Zoom(-1); }
+    // Back to the fitted size (or the page's own).
+    void ResetZoom() { engine_->Zoom(0); }
+    double ZoomFactor() const { return engine_->ZoomFactor(); }
+    // The wheel turned over the page with Ctrl held: Steps is +1 (larger) or -1 (smaller).
+    // Without a handler the control zooms its own page.
+    TZoomWheelEvent OnZoomWheel;
+    // Back and forward, find and zoom keys while the control has the focus.
+    void EnableBrowserKeys() { engine_->EnableBrowserKeys(); }
 
     TWebEngine& Engine() { return *engine_; }
     // Keys typed in a page stay with the page.

@@ -1,0 +1,105 @@
+// kelmora-single's pane with the real engine: while it has the focus it takes a browser's keys
+// for back and forward, find and zoom; keys typed in the file list stay with the list.
+#include "single/form1.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_folder.h"
+
+#include "vcl/browser/browsing_keys.h"
+#include "vcl/browser/qtwebengine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SingleBrowserKeys, BackForwardFindAndZoomWhileThePaneHasTheFocus) {
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    testing_support::TTempFolder dir;
+    dir.Touch("pages/a.htm", "<!DOCTYPE html><html><head><title>a</title></head><body "
+                             "style=\"margin:0\"><a href=\"b.html\" style=\"display:block;"
+                             "height:100vh\">one lantern, two lanterns</a></body></html>");
+    dir.Touch("pages/b.html", "<!DOCTYPE html><html><head><title>b</title></head><body>b"
+                              "</body></html>");
+    std::filesystem::current_path(dir.Path() + "/pages");
+    {
+        TForm1 form;
+        form.DoCreate();
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Handle()));
+        QApplication::setActiveWindow(form.Handle());
+        auto* list = static_cast<QListWidget*>(form.FileListBox1->Handle());
+        ASSERT_EQ(list->count(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+        auto& engine = static_cast<vcl::TQtWebEngine&>(form.WebBrowser1->Engine());
+        QWebEngineView* view = engine.View();
+        ASSERT_TRUE(WaitUntil([&] { return view->title() == "a" && view->focusProxy(); }));
+
+        // Ctrl+plus in the file list is the list's.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
+
+        QWidget* page = view->focusProxy();
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        ASSERT_TRUE(WaitUntil([&] { return view->title() == "b"; }));
+        page = view->focusProxy();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+        EXPECT_TRUE(WaitUntil([&] { return view->title() == "a"; }));
+        page = view->focusProxy();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Right, Qt::AltModifier);
+        EXPECT_TRUE(WaitUntil([&] { return view->title() == "b"; }));
+        page = view->focusProxy();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+        ASSERT_TRUE(WaitUntil([&] { return view->title() == "a"; }));
+
+        page = view->focusProxy();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.1);
+        QTest::keyClick(page, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
+
+        vcl::TFindBar* bar = engine.FindBar();
+        ASSERT_TRUE(bar);
+        QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_GE(bar->y(), view->height() / 2) << "the bar lies over the pane's bottom edge";
+        QTest::keyClicks(bar->Line(), "lantern");
+        EXPECT_TRUE(WaitUntil([&] { return bar->CountText() == "1 / 2"; }))
+            << bar->CountText().toStdString();
+        QTest::keyClick(bar->Line(), Qt::Key_F3);
+        EXPECT_TRUE(WaitUntil([&] { return bar->CountText() == "2 / 2"; }));
+        QTest::keyClick(bar->Line(), Qt::Key_Escape);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(form.Caption(), "Kelmora ver.0.04   a.htm");
+        EXPECT_TRUE(dialogs->empty());
+    }
+}

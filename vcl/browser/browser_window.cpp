@@ -1,0 +1,154 @@
+#include "vcl/browser/browser_window.h"
+
+#include "vcl/browser/browsing_keys.h"
+#include "vcl/browser/page_dialogs.h"
+#include "vcl/browser/page_zoom.h"
+#include "vcl/browser/qtwebengine.h"
+#include "vcl/browser/system_browser.h"
+#include "vcl/dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace vcl {
+
+namespace {
+
+// A page in a browser window: it behaves as in a browser and may open further windows of
+// its own; its dialogs belong to its window and cannot pile up (page_dialogs.h).
+class WindowPage : public QWebEnginePage {
+public:
+    WindowPage(TPageDialogs* dialogs, QObject* parent)
+        : QWebEnginePage(BrowserProfile(), parent), dialogs_(dialogs) {
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    }
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType) override {
+        TBrowserWindow* window = OpenBrowserWindow(QUrl());
+        return window ? window->View()->page() : nullptr;
+    }
+    void javaScriptAlert(const QUrl&, const QString& msg) override { dialogs_->Alert(msg); }
+    bool javaScriptConfirm(const QUrl&, const QString& msg) override {
+        return dialogs_->Confirm(msg);
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
+                          QString* result) override {
+        return dialogs_->Prompt(msg, defaultValue, result);
+    }
+
+private:
+    TPageDialogs* dialogs_;
+};
+
+} // namespace
+
+TBrowserWindow::TBrowserWindow()
+    : view_(new QWebEngineView(this)), zoom_(new TPageZoom(view_, [this] { return page_; })),
+      findBar_(new TFindBar([this] { return page_; }, view_, this)),
+      dialogs_(new TPageDialogs(this)), address_(new QLineEdit(this)) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    page_ = new WindowPage(dialogs_, view_);
+    view_->setPage(page_);
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setFocusPolicy(Qt::NoFocus);
+    back_ = toolbar->addAction(QStringLiteral("戻る"), view_, &QWebEngineView::back);
+    forward_ = toolbar->addAction(QStringLiteral("進む"), view_, &QWebEngineView::forward);
+    reload_ = toolbar->addAction(QStringLiteral("再読み込み"), this, [this] {
+        view_->page()->isLoading() ? view_->stop() : view_->reload();
+    });
+    address_->setReadOnly(true);
+    toolbar->addWidget(address_);
+    toolbar->addAction(QStringLiteral("PDFに保存"), this, &TBrowserWindow::PrintToPdf);
+    system_ = toolbar->addAction(QStringLiteral("システムのブラウザで開く"), this,
+                                 &TBrowserWindow::OpenInSystemBrowser);
+    for (QAction* action : toolbar->actions())
+        action->setShortcutContext(Qt::WidgetShortcut);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(view_, 1);
+    layout->addWidget(findBar_);
+
+    auto* pointer = new TPointerInput(view_);
+    auto* keys = new TBrowsingKeys([this] { return page_; }, zoom_, pointer, findBar_, this,
+                                   Qt::WindowShortcut, true);
+    auto reload = [this] { view_->reload(); };
+    keys->AddKey(QKeySequence(Qt::Key_F5), reload);
+    keys->AddKey(QKeySequence(Qt::CTRL | Qt::Key_R), reload);
+    keys->AddKey(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+    keys->AddKey(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintToPdf(); });
+
+    connect(view_, &QWebEngineView::titleChanged, this,
+            [this](const QString& title) { setWindowTitle(title); });
+    connect(view_, &QWebEngineView::urlChanged, this, &TBrowserWindow::Follow);
+    connect(view_, &QWebEngineView::loadStarted, this, &TBrowserWindow::Follow);
+    connect(view_, &QWebEngineView::loadFinished, this, &TBrowserWindow::Follow);
+    connect(view_->page(), &QWebEnginePage::loadingChanged, this, &TBrowserWindow::Follow);
+    connect(view_->page(), &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString&, bool success) {
+                printing_ = false;
+                if (closeWhenPrinted_) {
+                    close();
+                    return;
+                }
+                if (!success)
+                    MessageDlg("PDFファイルを保存できませんでした", mtError, mbOK, 0);
+            });
+    Follow();
+    resize(1024, 768);
+}
+
+void TBrowserWindow::Follow() {
+    const QUrl url = view_->url();
+    address_->setText(url.toDisplayString());
+    address_->setCursorPosition(0);
+    back_->setEnabled(view_->history()->canGoBack());
+    forward_->setEnabled(view_->history()->canGoForward());
+    reload_->setText(view_->page()->isLoading() ? QStringLiteral("中止")
+                                                : QStringLiteral("再読み込み"));
+    system_->setEnabled(OpensInSystemBrowser(url));
+}
+
+void TBrowserWindow::PrintToPdf() {
+    QString name = view_->title().trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (name.isEmpty())
+        name = QStringLiteral("page");
+    const std::string path =
+        DialogPresenter->SaveFileName("PDFに保存", name.toStdString() + ".pdf", "PDF (*.pdf)");
+    if (path.empty() || printing_)
+        return;
+    printing_ = true;
+    view_->page()->printToPdf(QString::fromStdString(path));
+}
+
+void TBrowserWindow::OpenInSystemBrowser() {
+    vcl::OpenInSystemBrowser(view_->url());
+}
+
+void TBrowserWindow::closeEvent(QCloseEvent* event) {
+    // A dialog of the page's must not keep the window open.
+    dialogs_->CloseAll();
+    // The engine must not lose the page while it writes the file: the window only hides.
+    if (printing_) {
+        closeWhenPrinted_ = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace vcl

@@ -1,0 +1,59 @@
+// A browser window the user asked for (a click on a pane's frame, Enter): a toolbar with
+// back, forward, reload / stop, the address (read-only, selectable), print to PDF and "open
+// in the system's browser", the page, and a find bar. The title follows the page's title.
+// Keys: Alt+Left / Alt+Right and the side buttons, F5 / Ctrl+R, Esc, Ctrl+F, F3 / Shift+F3,
+// Ctrl+plus / minus / 0 and Ctrl+wheel, Ctrl+P, Ctrl+W. The window never keeps the program
+// running once the main window has closed, and deletes itself when it is closed.
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QLineEdit;
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace vcl {
+
+class TFindBar;
+class TPageDialogs;
+class TPageZoom;
+
+class TBrowserWindow : public QWidget {
+public:
+    TBrowserWindow();
+
+    QWebEngineView* View() const { return view_; }
+    TFindBar* FindBar() const { return findBar_; }
+    TPageZoom* Zoom() const { return zoom_; }
+    TPageDialogs* Dialogs() const { return dialogs_; }
+    QLineEdit* AddressLine() const { return address_; }
+    QAction* OpenInSystemBrowserAction() const { return system_; }
+
+    // Asks for a file name and prints the page into that PDF file. A window closed while it
+    // prints goes once the file is written.
+    void PrintToPdf();
+    bool Printing() const { return printing_; }
+    // Hands the page's address to the system's browser (http and https only).
+    void OpenInSystemBrowser();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Follow();
+    QWebEngineView* view_;
+    QWebEnginePage* page_ = nullptr;
+    TPageZoom* zoom_;
+    TFindBar* findBar_;
+    TPageDialogs* dialogs_;
+    QLineEdit* address_;
+    QAction* back_;
+    QAction* forward_;
+    QAction* reload_;
+    QAction* system_;
+    bool printing_ = false;
+    bool closeWhenPrinted_ = false;
+};
+
+} // namespace vcl
