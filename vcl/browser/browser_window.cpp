@@ -2,6 +2,7 @@
 
 #include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/page_dialogs.h"
+#include "vcl/browser/page_policy.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/system_browser.h"
@@ -34,6 +35,10 @@ protected:
     QWebEnginePage* createWindow(WebWindowType) override {
         TBrowserWindow* window = OpenBrowserWindow(QUrl());
         return window ? window->View()->page() : nullptr;
+    }
+    // No address a page holds may start another program.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        return IsNavigableFromPage(url);
     }
     void javaScriptAlert(const QUrl&, const QString& msg) override { dialogs_->Alert(msg); }
     bool javaScriptConfirm(const QUrl&, const QString& msg) override {

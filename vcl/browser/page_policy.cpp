@@ -12,6 +12,11 @@ const std::set<std::string>& NavigableSchemes() {
     return schemes;
 }
 
+bool IsNavigableFromPage(const QUrl& url) {
+    const std::string scheme = url.scheme().toLower().toStdString();
+    return NavigableSchemes().count(scheme) || scheme == "data" || scheme == "blob";
+}
+
 bool IsRemoteUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss";

@@ -4,6 +4,10 @@
 //
 // - Addresses: the control navigates only to the schemes NavigableSchemes lists; any other
 //   address is refused before it reaches the engine (webbrowser.cpp, AddressToUrl).
+// - Nothing in a page starts another program: the profile's unknown-scheme policy is
+//   "disallow" (GuardProfile), and every page, pane and browser window alike, refuses to
+//   navigate itself or a frame to an address that is not navigable (IsNavigableFromPage), on
+//   a click as by script. The engine's own data: and blob: documents stay: they never leave it.
 // - Network: nothing a page that is not itself remote holds may reach a remote address: no
 //   image, script, frame, form, fetch, beacon or socket (request_guard.*), and a local page
 //   cannot take a pane or one of its frames to a remote address (pane_page.*). Local documents
@@ -42,6 +46,10 @@ namespace vcl {
 
 // The schemes the browser control navigates to; any other address is refused.
 const std::set<std::string>& NavigableSchemes();
+
+// Whether a page may take itself or one of its frames to `url`: the navigable schemes, and
+// the engine's own data: and blob: documents, which no other program handles.
+bool IsNavigableFromPage(const QUrl& url);
 
 // An address served over the network (http, https, ws, wss).
 bool IsRemoteUrl(const QUrl& url);

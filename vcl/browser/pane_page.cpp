@@ -68,6 +68,9 @@ QStringList TPanePage::chooseFiles(FileSelectionMode, const QStringList&, const 
 }
 
 bool TPanePage::acceptNavigationRequest(const QUrl& target, NavigationType type, bool) {
+    // No address a page holds may start another program.
+    if (!IsNavigableFromPage(target))
+        return false;
     // The program's own loads go where they are sent, and so do the server's redirects of
     // them (a redirect belongs to the load that was asked for); a page that is not itself
     // remote may not take the pane, or a frame of it, to a remote address.

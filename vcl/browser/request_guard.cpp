@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 namespace vcl {
 
@@ -20,6 +21,8 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
 }
 
 void GuardProfile(QWebEngineProfile* profile) {
+    // An address of a scheme the engine does not serve would go to the system's opener.
+    profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     profile->setUrlRequestInterceptor(
         new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile));
     QWebEngineScript script;

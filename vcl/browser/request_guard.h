@@ -27,7 +27,8 @@ private:
     TScope scope_;
 };
 
-// Guards every page of the profile: requests pass the guard above (whole-page loads left to
+// Guards every page of the profile: addresses of schemes the engine does not serve are never
+// handed to the system's opener, requests pass the guard above (whole-page loads left to
 // the engine), and local documents go without peer connections and WebTransport, which open
 // sockets of their own that no request check sees.
 void GuardProfile(QWebEngineProfile* profile);
