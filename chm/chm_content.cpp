@@ -87,4 +87,11 @@ QByteArray WithContentPolicy(const QByteArray& html, const QByteArray& charset) 
     return html.first(at) + policy + html.sliced(at);
 }
 
+QByteArray OwnPagePolicy(const QByteArray& nonce, const QByteArray& sources) {
+    return "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+           "script-src 'nonce-" +
+           nonce + "'; style-src 'unsafe-inline'" + (sources.isEmpty() ? "" : "; " + sources) +
+           "\">";
+}
+
 } // namespace kelmora::chm

@@ -18,4 +18,10 @@ QByteArray MimeTypeFor(const QByteArray& objectPath, bool asDocument);
 // When `charset` is given (for a page that names none), a <meta charset> naming it goes first.
 QByteArray WithContentPolicy(const QByteArray& html, const QByteArray& charset = {});
 
+// The content security policy of the pages the scheme makes itself (the viewer, its panel, the
+// error page), as a <meta> element: stricter than the topics' one, nothing loads or runs but the
+// page's own inline script carrying `nonce`, its inline styles and what `sources` adds (e.g.
+// "frame-src chm:").
+QByteArray OwnPagePolicy(const QByteArray& nonce, const QByteArray& sources = {});
+
 } // namespace kelmora::chm

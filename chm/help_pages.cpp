@@ -1,18 +1,12 @@
 #include "chm/help_pages.h"
 
+#include "chm/chm_content.h"
+
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
 namespace kelmora::chm {
 namespace {
-
-// The policy of our own pages: nothing loads or runs but what the page itself holds (its inline
-// script, with the page's nonce) and the frames and forms of the help scheme.
-QByteArray Policy(const QByteArray& nonce, const QByteArray& more) {
-    return "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-           "script-src 'nonce-" +
-           nonce + "'; style-src 'unsafe-inline'" + more + "\">";
-}
 
 QByteArray Nonce() {
     return QByteArray::number(QRandomGenerator::system()->generate64(), 36);
@@ -273,7 +267,7 @@ QString Reason(HelpFailure failure) {
 QByteArray ViewerPage(const QString& title, const QUrl& panelUrl, const QUrl& topicUrl) {
     const QByteArray nonce = Nonce();
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
-           Policy(nonce, "; frame-src chm:") + "<title>" + Escaped(title) + "</title><style>" +
+           OwnPagePolicy(nonce, "frame-src chm:") + "<title>" + Escaped(title) + "</title><style>" +
            kViewerStyle + "</style></head><body>" +
            "<iframe id=\"panel\" sandbox=\"allow-scripts allow-forms\" src=\"" +
            Escaped(QString::fromUtf8(panelUrl.toEncoded())) + "\"></iframe>" +
@@ -285,7 +279,7 @@ QByteArray ViewerPage(const QString& title, const QUrl& panelUrl, const QUrl& to
 QByteArray PanelPage(const QJsonObject& data) {
     const QByteArray nonce = Nonce();
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
-           Policy(nonce, "; form-action chm:") + "<title>" +
+           OwnPagePolicy(nonce, "form-action chm:") + "<title>" +
            Escaped(data.value(QStringLiteral("title")).toString()) + "</title><style>" +
            kPanelStyle + "</style></head><body>" +
            "<div id=\"tabs\"><button data-tab=\"contents\">目次</button>"
@@ -310,7 +304,7 @@ QByteArray ErrorPage(const QString& fileName, const QString& topic, HelpFailure 
         topic.isEmpty() ? QStringLiteral("ヘルプファイル「%1」を表示できません。").arg(fileName)
                         : QStringLiteral("ヘルプファイル「%1」のトピック「%2」を表示できません。")
                               .arg(fileName, topic);
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + Policy(Nonce(), {}) +
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + OwnPagePolicy(Nonce()) +
            "<title>ヘルプを表示できません</title><style>" + kErrorStyle +
            "</style></head><body><h1>ヘルプを表示できません</h1><p id=\"what\">" + Escaped(what) +
            "</p><p id=\"why\">" + Escaped(Reason(failure)) + "</p></body></html>";

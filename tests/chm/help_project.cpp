@@ -62,6 +62,7 @@ CompiledHelp Build(const QTemporaryDir& temp) {
     help.noDefaultFile = help.folder + QStringLiteral("/nodefault.chm");
     help.bookFile = help.folder + QStringLiteral("/book.chm");
     help.noContentsFile = help.folder + QStringLiteral("/notoc.chm");
+    help.noPagesFile = help.folder + QStringLiteral("/nopages.chm");
     if (!temp.isValid() || !CopyTree(QStringLiteral(KELMORA_CHM_FIXTURE_DIR), help.folder)) {
         help.error = QStringLiteral("cannot copy the fixture to ") + help.folder;
         return help;
@@ -77,15 +78,17 @@ CompiledHelp Build(const QTemporaryDir& temp) {
         help.error = QStringLiteral("cannot store the fixture's Japanese files in Shift_JIS");
         return help;
     }
-    for (const QString& project : {QStringLiteral("help.hhp"), QStringLiteral("nodefault.hhp"),
-                                   QStringLiteral("book.hhp"), QStringLiteral("notoc.hhp")}) {
+    for (const QString& project :
+         {QStringLiteral("help.hhp"), QStringLiteral("nodefault.hhp"), QStringLiteral("book.hhp"),
+          QStringLiteral("notoc.hhp"), QStringLiteral("nopages.hhp")}) {
         help.error = Compile(help.folder, project);
         if (!help.error.isEmpty()) {
             return help;
         }
     }
     if (!QFile::exists(help.helpFile) || !QFile::exists(help.noDefaultFile) ||
-        !QFile::exists(help.bookFile) || !QFile::exists(help.noContentsFile)) {
+        !QFile::exists(help.bookFile) || !QFile::exists(help.noContentsFile) ||
+        !QFile::exists(help.noPagesFile)) {
         help.error = QStringLiteral("chmcmd wrote no help files");
     }
     return help;

@@ -29,6 +29,7 @@ struct CompiledHelp {
     // help.chm beside it with ms-its: and mk:@MSITStore: and within itself root-relatively.
     QString bookFile;
     QString noContentsFile; // notoc.chm: help.chm's pages without contents or start page
+    QString noPagesFile;    // nopages.chm: a stylesheet and no page at all
     QString error;          // why compiling failed; empty when it worked
 };
 
