@@ -1,6 +1,7 @@
 #include "vcl/browser/browser_window.h"
 
 #include "vcl/browser/browsing_keys.h"
+#include "vcl/browser/file_reach.h"
 #include "vcl/browser/page_dialogs.h"
 #include "vcl/browser/page_policy.h"
 #include "vcl/browser/page_zoom.h"
@@ -32,13 +33,21 @@ public:
     }
 
 protected:
+    // A window that a page opens stays within that page's reach: the page can read what the
+    // window shows, so a local page could otherwise read any file through it.
     QWebEnginePage* createWindow(WebWindowType) override {
         TBrowserWindow* window = OpenBrowserWindow(QUrl());
-        return window ? window->View()->page() : nullptr;
+        if (!window)
+            return nullptr;
+        auto* page = static_cast<WindowPage*>(window->View()->page());
+        page->opener_ = opener_.isEmpty() ? url() : opener_;
+        return page;
     }
     // No address a page holds may start another program.
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        return IsNavigableFromPage(url);
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override {
+        if (!IsNavigableFromPage(url))
+            return false;
+        return type == NavigationTypeTyped || opener_.isEmpty() || WithinReach(opener_, url);
     }
     void javaScriptAlert(const QUrl&, const QString& msg) override { dialogs_->Alert(msg); }
     bool javaScriptConfirm(const QUrl&, const QString& msg) override {
@@ -51,6 +60,7 @@ protected:
 
 private:
     TPageDialogs* dialogs_;
+    QUrl opener_; // the page that opened this window (or its opener's), if one did
 };
 
 } // namespace

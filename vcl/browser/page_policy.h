@@ -13,6 +13,12 @@
 //   cannot take a pane or one of its frames to a remote address (pane_page.*). Local documents
 //   have no peer connections and no WebTransport, which open sockets that no request check
 //   sees (GuardProfile, and the engine flag in engine_setup.cpp).
+// - Files: a local page reads only the files of its own folder and below (its _files folder,
+//   frames saved beside it) and no help file; a help topic only the help files of its own
+//   folder and no other file. Every stylesheet, image, script, frame, object, worker, XHR and
+//   fetch passes this check (file_reach.h, in request_guard.*), and a window that a page
+//   opens may not go outside the page's reach (browser_window.cpp), since the page could read
+//   it. The program's own loads of whole pages are not limited.
 // - Help topics are local documents served by the help-file library, which gives each topic
 //   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
 //   The help files themselves are parsed by a process of its own, which gets each file as a

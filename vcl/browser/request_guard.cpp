@@ -1,5 +1,6 @@
 #include "vcl/browser/request_guard.h"
 
+#include "vcl/browser/file_reach.h"
 #include "vcl/browser/page_policy.h"
 
 #include <QUrl>
@@ -11,8 +12,13 @@
 namespace vcl {
 
 void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
-    if (scope_ == TScope::AllButWholePages &&
-        info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+    const bool wholePage = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    // What a page loads for itself stays within its reach: its own folder, its own help files.
+    if (!wholePage && !WithinReach(info.firstPartyUrl(), info.requestUrl())) {
+        info.block(true);
+        return;
+    }
+    if (scope_ == TScope::AllButWholePages && wholePage)
         return;
     // A page's requests name the page as their first party; so does a whole-page load that a
     // page starts (a link, a refresh, a form), while the program's own loads name themselves.
