@@ -116,14 +116,20 @@ Outcome Serve(const QUrl& url, bool asDocument) {
     }
     Outcome outcome;
     outcome.type = MimeTypeFor(location->topic, asDocument);
+    if (outcome.type == "text/css") {
+        outcome.body = WithStylesheetLinksResolved(object.data, location->nativePath);
+        return outcome;
+    }
     if (outcome.type != "text/html") {
         outcome.body = std::move(object.data);
         return outcome;
     }
     // A page that names no charset is shown in the one it is searched by.
     const QByteArray charset = ImpliedEncoding(object.data, ReadHelpFileInfo(*archive).codePage);
-    outcome.body =
-        WithContentPolicy(WithHelpLinksResolved(object.data, location->nativePath), charset);
+    outcome.body = WithContentPolicy(
+        WithStylesheetLinksResolved(WithHelpLinksResolved(object.data, location->nativePath),
+                                    location->nativePath),
+        charset);
     return outcome;
 }
 

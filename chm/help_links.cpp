@@ -177,4 +177,26 @@ QByteArray WithHelpLinksResolved(const QByteArray& html, const QByteArray& nativ
     return out;
 }
 
+QByteArray WithStylesheetLinksResolved(const QByteArray& css, const QByteArray& nativePath) {
+    static const QRegularExpression reference(
+        QStringLiteral(
+            "url\\(\\s*(?:\"(/[^/\"][^\"]*)\"|'(/[^/'][^']*)'|(/[^/\"'\\s)][^\"'\\s)]*))\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString sheet = QString::fromLatin1(css);
+    QByteArray out;
+    out.reserve(css.size());
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        // One of the three forms matched: double-quoted, single-quoted or bare.
+        const QString path = match.captured(1) + match.captured(2) + match.captured(3);
+        const QUrl url = NativeTopicUrl(nativePath, ObjectPath(QString::fromUtf8(path.toLatin1())));
+        out += css.mid(last, match.capturedStart() - last);
+        out += "url(\"" + url.toEncoded() + "\")";
+        last = match.capturedEnd();
+    }
+    out += css.mid(last);
+    return out;
+}
+
 } // namespace kelmora::chm

@@ -27,4 +27,8 @@ std::optional<QUrl> ResolveHelpLink(const QByteArray& nativePath, const QString&
 // as they are. Pages in UTF-16 are returned unchanged.
 QByteArray WithHelpLinksResolved(const QByteArray& html, const QByteArray& nativePath);
 
+// `css` (a stylesheet, or a page with style elements) of the help file at `nativePath` with its
+// root-relative url(/...) references given as the help scheme's addresses inside that file.
+QByteArray WithStylesheetLinksResolved(const QByteArray& css, const QByteArray& nativePath);
+
 } // namespace kelmora::chm

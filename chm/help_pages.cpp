@@ -204,7 +204,7 @@ function fillSearch() {
         note(box, '\u898b\u3064\u304b\u308a\u307e\u305b\u3093');
         return;
     }
-    note(box, data.hits.length + ' \u4ef6');
+    note(box, data.found + ' \u4ef6');
     const ul = document.createElement('ul');
     for (const hit of data.hits) {
         const li = document.createElement('li');

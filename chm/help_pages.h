@@ -22,7 +22,8 @@ QByteArray ViewerPage(const QString& title, const QUrl& panelUrl, const QUrl& to
 // The side panel with its three tabs, from `data`: "title"; "tab" (the tab to show: "contents",
 // "index" or "search"); "contents", a tree of {"n": name, "u": address, "c": children};
 // "index", a list of {"n": keyword, "l": level, "t": [{"n": name, "u": address}]}; and for a
-// search "query" and "hits", a list of {"n": title, "u": address}.
+// search "query", "found" (how many topics) and "hits", a list of {"n": title, "u": address}
+// (the first of them).
 QByteArray PanelPage(const QJsonObject& data);
 
 // Why a page of a help file could not be shown.

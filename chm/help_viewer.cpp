@@ -120,7 +120,9 @@ QByteArray Panel(const ChmArchive& archive, const QByteArray& nativePath, const 
     if (searching) {
         const QString words = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
         data.insert(QStringLiteral("query"), words);
-        data.insert(QStringLiteral("hits"), Hits(Search(*texts, words), nativePath));
+        const QList<SearchHit> hits = Search(*texts, words);
+        data.insert(QStringLiteral("found"), hits.size());
+        data.insert(QStringLiteral("hits"), Hits(hits, nativePath));
     }
     return PanelPage(data);
 }

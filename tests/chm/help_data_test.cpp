@@ -201,6 +201,14 @@ TEST_F(HelpLinksTest, RewritesOnlyTheLinksTheEngineCannotResolve) {
     EXPECT_TRUE(
         rewritten.contains(QStringLiteral("<a href=\"d.htm\">3</a><a href=\"http://x/\">")));
     EXPECT_TRUE(rewritten.endsWith(QStringLiteral("\x82\xA0")));
+    const QByteArray sheet = "a { background: url(/img/a.png) } b { background: URL( '/b c.png' ) }"
+                             " c { background: url(d.png) } e { background: url(//x/e.png) }";
+    const QString resolved =
+        QString::fromLatin1(WithStylesheetLinksResolved(sheet, QFile::encodeName(file_)));
+    EXPECT_TRUE(resolved.contains(QStringLiteral("url(\"%1/img/a.png\")").arg(encodedMain)));
+    EXPECT_TRUE(resolved.contains(QStringLiteral("url(\"%1/b%20c.png\")").arg(encodedMain)));
+    EXPECT_TRUE(resolved.contains(QStringLiteral("url(d.png)")));
+    EXPECT_TRUE(resolved.contains(QStringLiteral("url(//x/e.png)")));
     const QByteArray utf16 = "\xFF\xFE<\0a\0";
     EXPECT_EQ(WithHelpLinksResolved(utf16, QFile::encodeName(file_)), utf16);
 }
