@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QThread>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,12 +34,18 @@ QRgb BackgroundOfPage(const std::string& path) {
 
 bool ShowsPage(QWidget* view, QRgb background) {
     const QImage image = view->grab().toImage();
-    // The logo is 48 pixels square at the top left; the text starts 52 pixels in, so the
-    // column beneath the logo is the page's background down to the bottom.
-    if (image.width() < 60 || image.height() < 70)
+    // The logo is 48 CSS pixels square at the top left; the text starts 52 pixels in, so the
+    // column beneath the logo is the page's background down to the bottom. A zoomed view (the
+    // panes show their pages zoomed out) shows them that much smaller.
+    double scale = view->logicalDpiX() / 96.0;
+    if (auto* web = qobject_cast<QWebEngineView*>(view))
+        scale *= web->zoomFactor();
+    auto at = [scale](int css) { return static_cast<int>(css * scale); };
+    if (image.width() < at(60) || image.height() < at(70))
         return false;
-    return near(image.pixel(24, 24), LogoColour) && near(image.pixel(20, 60), background) &&
-           near(image.pixel(40, image.height() - 8), background);
+    return near(image.pixel(at(24), at(24)), LogoColour) &&
+           near(image.pixel(at(20), at(60)), background) &&
+           near(image.pixel(at(40), image.height() - 8), background);
 }
 
 std::vector<double> ShownTimes(const std::vector<QWidget*>& views,

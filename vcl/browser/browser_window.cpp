@@ -78,9 +78,8 @@ TBrowserWindow::TBrowserWindow()
     toolbar->setFocusPolicy(Qt::NoFocus);
     back_ = toolbar->addAction(QStringLiteral("戻る"), view_, &QWebEngineView::back);
     forward_ = toolbar->addAction(QStringLiteral("進む"), view_, &QWebEngineView::forward);
-    reload_ = toolbar->addAction(QStringLiteral("再読み込み"), this, [this] {
-        view_->page()->isLoading() ? view_->stop() : view_->reload();
-    });
+    reload_ = toolbar->addAction(QStringLiteral("再読み込み"), this,
+                                 [this] { page_->isLoading() ? view_->stop() : view_->reload(); });
     address_->setReadOnly(true);
     toolbar->addWidget(address_);
     toolbar->addAction(QStringLiteral("PDFに保存"), this, &TBrowserWindow::PrintToPdf);
@@ -107,11 +106,9 @@ TBrowserWindow::TBrowserWindow()
 
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { setWindowTitle(title); });
-    connect(view_, &QWebEngineView::urlChanged, this, &TBrowserWindow::Follow);
-    connect(view_, &QWebEngineView::loadStarted, this, &TBrowserWindow::Follow);
-    connect(view_, &QWebEngineView::loadFinished, this, &TBrowserWindow::Follow);
-    connect(view_->page(), &QWebEnginePage::loadingChanged, this, &TBrowserWindow::Follow);
-    connect(view_->page(), &QWebEnginePage::pdfPrintingFinished, this,
+    connect(page_, &QWebEnginePage::urlChanged, this, &TBrowserWindow::Follow);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &TBrowserWindow::Follow);
+    connect(page_, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString&, bool success) {
                 printing_ = false;
                 if (closeWhenPrinted_) {
@@ -131,22 +128,23 @@ void TBrowserWindow::Follow() {
     address_->setCursorPosition(0);
     back_->setEnabled(view_->history()->canGoBack());
     forward_->setEnabled(view_->history()->canGoForward());
-    reload_->setText(view_->page()->isLoading() ? QStringLiteral("中止")
-                                                : QStringLiteral("再読み込み"));
+    reload_->setText(page_->isLoading() ? QStringLiteral("中止") : QStringLiteral("再読み込み"));
     system_->setEnabled(OpensInSystemBrowser(url));
 }
 
 void TBrowserWindow::PrintToPdf() {
+    if (printing_)
+        return;
     QString name = view_->title().trimmed();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (name.isEmpty())
         name = QStringLiteral("page");
     const std::string path =
         DialogPresenter->SaveFileName("PDFに保存", name.toStdString() + ".pdf", "PDF (*.pdf)");
-    if (path.empty() || printing_)
+    if (path.empty())
         return;
     printing_ = true;
-    view_->page()->printToPdf(QString::fromStdString(path));
+    page_->printToPdf(QString::fromStdString(path));
 }
 
 void TBrowserWindow::OpenInSystemBrowser() {
