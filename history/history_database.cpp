@@ -1,5 +1,6 @@
 #include "history/history_database.h"
 
+#include "history/regular_file.h"
 #include "history/sqlite_uri.h"
 #include "history/typed_history.h"
 
@@ -54,6 +55,9 @@ bool IsWalDatabase(const fs::path& file) {
     return std::string_view(header.data(), kMagic.size()) == kMagic && header[18] == 2 &&
            header[19] == 2;
 }
+
+// The files SQLite may open beside a database: its WAL, the WAL's index and its journal.
+constexpr std::array<std::string_view, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
 
 OpenMode FirstOpenMode(const fs::path& file) {
     if (!IsWalDatabase(file)) {
@@ -148,9 +152,19 @@ bool IsAccessFailure(int code) {
 } // namespace
 
 std::vector<TypedVisit> ReadTypedVisits(const fs::path& file, const TypedUrlSource& source) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    if (!IsRegularFile(file)) {
         return {};
+    }
+    // SQLite opens these when they exist, and opening a pipe or a device waits or reads for
+    // ever: such a database is not opened at all.
+    for (const std::string_view suffix : kCompanionSuffixes) {
+        fs::path companion = file;
+        companion += suffix;
+        if (!IsAbsentOrRegularFile(companion)) {
+            throw HistoryError("Cannot read the " + std::string(source.browser) +
+                               " history database \"" + file.string() + "\": \"" +
+                               companion.string() + "\" is not a regular file");
+        }
     }
 
     const OpenMode first = FirstOpenMode(file);

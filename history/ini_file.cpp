@@ -1,7 +1,6 @@
 #include "history/ini_file.h"
 
-#include <fstream>
-#include <sstream>
+#include "history/regular_file.h"
 
 namespace kelmora::history {
 namespace {
@@ -61,16 +60,13 @@ IniFile IniFile::Parse(std::string_view text) {
 }
 
 std::optional<IniFile> IniFile::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // A browser's ini files are a few kilobytes; a larger one is not read.
+    constexpr std::size_t kLimit = 1 << 20;
+    const std::optional<std::string> text = ReadRegularFile(file, kLimit);
+    if (!text) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return Parse(text.view());
+    return Parse(*text);
 }
 
 } // namespace kelmora::history

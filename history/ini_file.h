@@ -23,7 +23,8 @@ public:
 
     static IniFile Parse(std::string_view text);
 
-    // Reads and parses `file`; nullopt when it is missing or cannot be read.
+    // Reads and parses `file`; nullopt when it is missing, cannot be read, is larger than a
+    // megabyte or is not a regular file (a pipe or a device is never opened).
     static std::optional<IniFile> Load(const std::filesystem::path& file);
 
     const std::vector<Section>& sections() const { return sections_; }

@@ -5,14 +5,25 @@
 #include "history/history_database.h"
 #include "history/typed_url_merge.h"
 
+#include <cstdio>
+
 namespace kelmora::history {
 
-std::vector<std::string> ReadTypedUrls(const std::filesystem::path& home, std::size_t limit) {
+void ReportOnStandardError(const HistoryError& error) {
+    std::fprintf(stderr, "kelmora: typed addresses skipped: %s\n", error.what());
+}
+
+std::vector<std::string> ReadTypedUrls(const std::filesystem::path& home, std::size_t limit,
+                                       const SkippedDatabase& skipped) {
     std::vector<TypedVisit> visits;
-    const auto add = [&visits](const std::filesystem::path& file, const TypedUrlSource& source) {
-        auto found = ReadTypedVisits(file, source);
-        visits.insert(visits.end(), std::make_move_iterator(found.begin()),
-                      std::make_move_iterator(found.end()));
+    const auto add = [&](const std::filesystem::path& file, const TypedUrlSource& source) {
+        try {
+            auto found = ReadTypedVisits(file, source);
+            visits.insert(visits.end(), std::make_move_iterator(found.begin()),
+                          std::make_move_iterator(found.end()));
+        } catch (const HistoryError& e) {
+            skipped(e);
+        }
     };
     for (const auto& profile : FindFirefoxProfiles(home)) {
         add(profile / "places.sqlite", kFirefoxTypedUrls);

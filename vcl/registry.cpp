@@ -62,11 +62,8 @@ std::unique_ptr<TRegKeyView> TBrowserHistoryRegistry::OpenKey(HKEY root,
                                                               const std::string& key) const {
     if (root != HKEY_CURRENT_USER || RegistryKeyName(key) != RegistryKeyName(TypedUrlsKey))
         return std::make_unique<EmptyKey>();
-    try {
-        return std::make_unique<TypedUrlsKeyView>(kelmora::history::ReadTypedUrls(home_));
-    } catch (const kelmora::history::HistoryError& e) {
-        throw ERegistryException(e.what());
-    }
+    // A damaged database is named on standard error and skipped; the others still answer.
+    return std::make_unique<TypedUrlsKeyView>(kelmora::history::ReadTypedUrls(home_));
 }
 
 TRegIniFile::TRegIniFile(const std::string& FileName)

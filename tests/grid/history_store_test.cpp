@@ -2,10 +2,14 @@
 // a Chromium profile in a temporary home folder.
 #include "tests/grid/grid_fixture.h"
 #include "tests/history/history_test_support.h"
+#include "tests/support/watchdog.h"
 
 #include "vcl/event.h"
 #include "vcl/registry.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -46,14 +50,30 @@ TEST_F(HistoryStoreTest, TypedAddressesOfTheUsersBrowserBecomeTheList) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"https://new.example/", "https://old.example/"}));
 }
 
-TEST_F(HistoryStoreTest, NoBrowserGivesAnEmptyListAndADamagedOneAClearError) {
+TEST_F(HistoryStoreTest, NoBrowserGivesAnEmptyListAndADamagedOneIsSkippedAndNamed) {
     vcl::Fire([&] { Form->Button2Click(Form->Button2); });
     EXPECT_TRUE(Rec.Dialogs->empty());
     EXPECT_TRUE(Lines().empty());
 
-    fs::create_directories(fs::path(Home) / ".config/chromium/Default");
-    std::ofstream(fs::path(Home) / ".config/chromium/Default/History") << "not a database";
+    MakeChromiumHistory({{"https://still-shown.example/", 1}});
+    const fs::path damaged =
+        kelmora::history::testing::MakeChromiumProfile(Home, "google-chrome") / "History";
+    std::ofstream(damaged) << "not a database";
+    testing::internal::CaptureStderr();
     vcl::Fire([&] { Form->Button2Click(Form->Button2); });
-    ASSERT_EQ(Rec.Dialogs->size(), 1u);
-    EXPECT_NE(Rec.Dialogs->front().Text.find("History"), std::string::npos);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Rec.Dialogs->empty());
+    EXPECT_EQ(Lines(), std::vector<std::string>{"https://still-shown.example/"});
+    EXPECT_NE(errors.find(damaged.string()), std::string::npos) << errors;
+}
+
+// A pipe where Firefox keeps its profiles.ini never holds the button up.
+TEST_F(HistoryStoreTest, APipeForProfilesIniDoesNotFreezeTheButton) {
+    MakeChromiumHistory({{"https://shown.example/", 1}});
+    fs::create_directories(fs::path(Home) / ".mozilla/firefox");
+    ASSERT_EQ(mkfifo((Home + "/.mozilla/firefox/profiles.ini").c_str(), 0600), 0);
+    testing_support::TWatchdog watchdog("pressing URL", std::chrono::seconds(20));
+    vcl::Fire([&] { Form->Button2Click(Form->Button2); });
+    EXPECT_TRUE(Rec.Dialogs->empty());
+    EXPECT_EQ(Lines(), std::vector<std::string>{"https://shown.example/"});
 }

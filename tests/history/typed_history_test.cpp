@@ -1,16 +1,21 @@
 #include "history/typed_history.h"
 
 #include "tests/history/history_test_support.h"
+#include "tests/support/watchdog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <functional>
 
 namespace kelmora::history {
 namespace {
 namespace fs = std::filesystem;
 using namespace testing;
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -178,18 +183,69 @@ TEST_F(TypedHistoryTest, MissingPiecesContributeNothing) {
     }
 }
 
-TEST_F(TypedHistoryTest, DamagedDatabaseInAnyProfileThrows) {
+TEST_F(TypedHistoryTest, ADamagedDatabaseSkipsOnlyItsOwnProfile) {
     WriteFirefoxDb(MakeFirefoxProfiles(home_, {"p"})[0] / "places.sqlite",
                    {{"https://fine.example/", At(1)}});
     const fs::path history = MakeChromiumProfile(home_, "google-chrome", "Profile 3") / "History";
     WriteFile(history, "not a database, just some text long enough to fill the header area......"
                        "...........................................................");
+    WriteChromiumDb(MakeChromiumProfile(home_) / "History",
+                    {{"https://also-fine.example/", ChromiumTime(At(2))}});
 
-    try {
-        ReadTypedUrls(home_);
-        FAIL() << "expected HistoryError";
-    } catch (const HistoryError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(history.string()));
+    std::vector<std::string> skipped;
+    EXPECT_THAT(
+        ReadTypedUrls(home_, 50, [&](const HistoryError& e) { skipped.push_back(e.what()); }),
+        ElementsAre("https://also-fine.example/", "https://fine.example/"));
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_THAT(skipped[0], HasSubstr(history.string()));
+}
+
+// A pipe or a device under any of the names the reader looks at is never opened: the reading
+// ends at once, that profile gives nothing (a database with one beside it is reported), and
+// the other browser's addresses still come.
+TEST_F(TypedHistoryTest, PipesAndDevicesUnderBrowserFileNamesAreNeverOpened) {
+    struct Case {
+        const char* name;
+        const char* relative; // below the home folder
+        bool reported;
+    };
+    const std::vector<Case> cases = {
+        {"profiles.ini", ".mozilla/firefox/profiles.ini", false},
+        {"installs.ini", ".mozilla/firefox/installs.ini", false},
+        {"places.sqlite", ".mozilla/firefox/p/places.sqlite", false},
+        {"History", ".config/google-chrome/Default/History", false},
+        {"History-wal", ".config/google-chrome/Default/History-wal", true},
+        {"History-shm", ".config/google-chrome/Default/History-shm", true},
+        {"History-journal", ".config/google-chrome/Default/History-journal", true},
+    };
+    for (const bool device : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (device ? " as a device" : " as a pipe"));
+            testing_support::TTempFolder temp;
+            const fs::path home = fs::path(temp.Path()) / "home";
+            MakeFirefoxProfiles(home, {"p"});
+            WriteChromiumDb(MakeChromiumProfile(home, "google-chrome") / "History",
+                            {{"https://chrome.example/", ChromiumTime(At(1))}});
+            WriteChromiumDb(MakeChromiumProfile(home) / "History",
+                            {{"https://chromium.example/", ChromiumTime(At(2))}});
+            const fs::path special = home / c.relative;
+            fs::remove(special);
+            if (device) {
+                fs::create_symlink("/dev/zero", special);
+            } else {
+                ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+            }
+
+            testing_support::TWatchdog watchdog("reading the typed addresses", 20s);
+            std::vector<std::string> skipped;
+            const auto urls = ReadTypedUrls(
+                home, 50, [&](const HistoryError& e) { skipped.push_back(e.what()); });
+            EXPECT_THAT(urls, ::testing::Contains("https://chromium.example/"));
+            EXPECT_EQ(skipped.size(), c.reported ? 1u : 0u);
+            if (c.reported && !skipped.empty()) {
+                EXPECT_THAT(skipped[0], HasSubstr(special.string()));
+            }
+        }
     }
 }
 

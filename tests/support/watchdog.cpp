@@ -17,6 +17,16 @@ TWatchdog::TWatchdog(std::string what, std::chrono::milliseconds limit) {
     });
 }
 
+void EndWithin(const std::string& what, std::chrono::milliseconds limit) {
+    std::thread([what, limit] {
+        std::this_thread::sleep_for(limit);
+        std::fprintf(stderr, "watchdog: %s did not finish within %lld ms\n", what.c_str(),
+                     static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+        std::_Exit(3);
+    }).detach();
+}
+
 TWatchdog::~TWatchdog() {
     {
         std::lock_guard lock(mutex_);

@@ -24,4 +24,9 @@ private:
     std::thread thread_;
 };
 
+// Ends the program with a message unless it has ended by itself within the limit; for the
+// end of a test program, whose clean-up would otherwise wait for ever on whatever a failing
+// test left blocked.
+void EndWithin(const std::string& what, std::chrono::milliseconds limit);
+
 } // namespace testing_support

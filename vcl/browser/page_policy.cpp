@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <sys/stat.h>
+
 namespace vcl {
 
 const std::set<std::string>& NavigableSchemes() {
@@ -26,6 +28,18 @@ QString LeavePageQuestion() {
     return QCoreApplication::translate("QWebEnginePage",
                                        "Are you sure you want to leave this page? Changes that "
                                        "you made may not be saved.");
+}
+
+bool IsSpecialLocalFile(const QUrl& url) {
+    if (url.scheme().compare(u"file", Qt::CaseInsensitive) != 0)
+        return false;
+    // The path's own bytes: a file address may name a file whose name is not UTF-8.
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    struct stat info {};
+    if (path.isEmpty() || path.contains('\0') || stat(path.constData(), &info) != 0)
+        return false;
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 } // namespace vcl

@@ -19,6 +19,11 @@
 //   fetch passes this check (file_reach.h, in request_guard.*), and a window that a page
 //   opens may not go outside the page's reach (browser_window.cpp), since the page could read
 //   it. The program's own loads of whole pages are not limited.
+// - Special files: only regular files (and folders) are loaded. A named pipe, a device or a
+//   socket under a page's name, a typed address or anything a page points at would hold the
+//   engine's file loader in its open() or feed it for ever, and the engine's shutdown waits
+//   for that loader; every request for one is refused, in panes and browser windows alike
+//   (request_guard.*).
 // - Help topics are local documents served by the help-file library, which gives each topic
 //   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
 //   The help files themselves are parsed by a process of its own, which gets each file as a
@@ -63,5 +68,9 @@ bool IsRemoteUrl(const QUrl& url);
 // The text the engine asks a page's confirm handler with when a page that has a
 // "beforeunload" handler is about to be left. Leaving is always allowed where no user answers.
 QString LeavePageQuestion();
+
+// A file address naming something that exists but is neither a regular file nor a folder
+// (followed through links): a named pipe, a device, a socket. Nothing is opened to tell.
+bool IsSpecialLocalFile(const QUrl& url);
 
 } // namespace vcl

@@ -12,6 +12,11 @@
 namespace vcl {
 
 void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    // Whatever asked for it, a pipe or a device is never handed to the engine's loader.
+    if (IsSpecialLocalFile(info.requestUrl())) {
+        info.block(true);
+        return;
+    }
     const bool wholePage = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
     // What a page loads for itself stays within its reach: its own folder, its own help files.
     if (!wholePage && !WithinReach(info.firstPartyUrl(), info.requestUrl())) {
