@@ -84,6 +84,7 @@ ul ul { padding-left: 16px; }
 .row { height: 20px; white-space: nowrap; cursor: default; padding: 0 4px; }
 .row.link { cursor: pointer; }
 .row.current { background: #3875d7; color: #fff; }
+.row:focus { outline: 1px dotted #000; outline-offset: -1px; }
 .twisty { display: inline-block; width: 14px; }
 li.folder > .row > .twisty::before { content: '\25be'; }
 li.folder.closed > .row > .twisty::before { content: '\25b8'; }
@@ -137,6 +138,11 @@ function row(text, address, list) {
             rowsByAddress.get(k).push(div);
         }
         div.addEventListener('click', () => show(address, div));
+        // Reached with Tab; Enter shows the topic.
+        div.tabIndex = 0;
+        div.addEventListener('keydown', (event) => {
+            if (event.key === 'Enter') show(address, div);
+        });
     }
     return div;
 }
@@ -186,6 +192,12 @@ function fillIndex() {
         for (const item of items) {
             item.li.hidden = wanted !== '' && !item.text.includes(wanted);
         }
+    });
+    // Enter shows the first topic the narrowed list offers.
+    filter.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter') return;
+        const first = [...ul.querySelectorAll('.row.link')].find((row) => row.offsetParent);
+        if (first) first.click();
     });
     if (!data.index.length) note(ul.parentElement, '\u30ad\u30fc\u30ef\u30fc\u30c9\u306f\u3042\u308a\u307e\u305b\u3093');
 }

@@ -163,6 +163,22 @@ TEST_F(HelpViewerTest, TheIndexFilterNarrowsAsTheUserTypes) {
                                    QStringLiteral("設定")}));
 }
 
+// Enter in the filter box shows the first topic the narrowed list offers.
+TEST_F(HelpViewerTest, EnterInTheIndexFilterShowsTheFirstMatch) {
+    LoadPanel(PanelAddress(CompiledFixture().bookFile));
+    const QRectF tab = Place(QStringLiteral("#tabs button"), QStringLiteral("キーワード"));
+    Click(tab.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows().size() == 7; }, kTimeoutMs));
+    const QRectF filter = Place(QStringLiteral("#filter"));
+
+    LoadViewer(CompiledFixture().bookFile, QStringLiteral("はじめに"));
+    Click(tab.center());
+    Click(filter.center());
+    Type(QStringLiteral("apr"));
+    QTest::keyClick(view_->focusProxy(), Qt::Key_Return);
+    EXPECT_TRUE(WaitForTitle(QStringLiteral("Café apples"))) << Page()->title().toStdString();
+}
+
 TEST_F(HelpViewerTest, AJapaneseWordFindsItsShiftJisTopics) {
     const struct {
         QString word;
