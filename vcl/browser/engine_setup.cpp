@@ -49,6 +49,10 @@ void PrepareEngine() {
         addChromiumFlag(flags, "--disable-gpu");
     // Saved pages must not open network sessions that no request check sees.
     addChromiumFlag(flags, "--disable-blink-features=WebTransport");
+    // WebRTC sends no UDP of its own, from any document: no STUN, no TURN over UDP, no host
+    // candidates and so no mDNS announcements of them. It applies where no script of ours runs
+    // (a frame whose document never loads), which the profile's script cannot reach.
+    addChromiumFlag(flags, "--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     kelmora::chm::RegisterScheme();
 }

@@ -12,7 +12,9 @@
 //   image, script, frame, form, fetch, beacon or socket (request_guard.*), and a local page
 //   cannot take a pane or one of its frames to a remote address (pane_page.*). Local documents
 //   have no peer connections and no WebTransport, which open sockets that no request check
-//   sees (GuardProfile, and the engine flag in engine_setup.cpp).
+//   sees (GuardProfile's script, and the engine flags in engine_setup.cpp). WebRTC sends no
+//   UDP from any document (no STUN, TURN over UDP, host candidates or mDNS), by an engine
+//   switch that also holds in frames the script never reaches.
 // - Files: a local page reads only the files of its own folder and below (its _files folder,
 //   frames saved beside it) and no help file; a help topic only the help files of its own
 //   folder and no other file. Every stylesheet, image, script, frame, object, worker, XHR and
