@@ -5,6 +5,7 @@
 #include "grid/entry_list.h"
 
 #include "vcl/browser/webbrowser.h"
+#include "vcl/command_line.h"
 #include "vcl/filectrl.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
@@ -73,6 +74,8 @@ public:
     void ReadTypedUrls();
     // Zooms all nine panes together: +1 larger, -1 smaller, 0 back to the fitted size.
     void ZoomPanes(int Step);
+    // Shows the folder given on the command line, as entering it in the folder tree does.
+    void OpenStartFolder(const vcl::TCommandLine& command);
 
     // The state of the window's life.
     std::string CurrentFolder;
@@ -102,3 +105,6 @@ private:
 };
 
 extern TForm1* Form1;
+
+// What kelmora-grid accepts on its command line.
+extern const vcl::TProgramCommand GridCommand;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vcl/browser/webbrowser.h"
+#include "vcl/command_line.h"
 #include "vcl/filectrl.h"
 #include "vcl/filelistbox.h"
 #include "vcl/forms.h"
@@ -37,6 +38,8 @@ public:
 
     // Asks the pane to show an address: one navigation request, in the pane itself.
     void OpenInBrowser(const std::u16string& address);
+    // Chooses and opens the file given on the command line, as a click in the list does.
+    void OpenStartFile(const vcl::TCommandLine& command);
 
     // The state of the window's life.
     std::string TitleText;
@@ -62,3 +65,6 @@ private:
 };
 
 extern TForm1* Form1;
+
+// What kelmora-single accepts on its command line.
+extern const vcl::TProgramCommand SingleCommand;

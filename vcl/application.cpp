@@ -1,10 +1,12 @@
 #include "vcl/application.h"
 
 #include "vcl/dialogs.h"
+#include "vcl/event.h"
 #include "vcl/forms.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 namespace vcl {
 
@@ -58,9 +60,11 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
     created->DoCreate();
 }
 
-int TApplication::Run() {
+int TApplication::Run(std::function<void()> started) {
     if (TForm* main = MainForm())
         main->Show();
+    if (started)
+        QTimer::singleShot(0, qt_.get(), [started = std::move(started)] { Fire(started); });
     return QApplication::exec();
 }
 

@@ -51,7 +51,9 @@ public:
     }
 
     // Shows the main form and runs the message loop until it is closed or Halt is called.
-    int Run();
+    // `started` runs once inside the loop, right after the window is shown, so that what it
+    // does (a scan, its hourglass and message boxes) belongs to the shown window.
+    int Run(std::function<void()> started = {});
     // Handles the events that are already waiting, then returns.
     void ProcessMessages();
     // Shows an error in the default error box: error icon, the program's title, the message.
