@@ -30,6 +30,7 @@ PACKAGES="
     lintian
     libmspack-dev
     libxcb1-dev
+    libglib2.0-bin
 "
 
 missing=""
