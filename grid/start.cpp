@@ -13,5 +13,5 @@ const vcl::TProgramCommand GridCommand{
 
 void TForm1::OpenStartFolder(const vcl::TCommandLine& command) {
     if (!command.Folder.empty())
-        DirectoryListBox1->SetDirectory(DirectoryListBox1->Directory());
+        DirectoryListBox1Change(DirectoryListBox1);
 }
