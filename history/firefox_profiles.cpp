@@ -2,9 +2,11 @@
 
 #include "history/ini_file.h"
 
+#include <array>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -45,6 +47,23 @@ private:
     std::vector<fs::path> profiles_;
 };
 
+// The folders holding installs.ini and profiles.ini, below the home folder. Firefox 147 and
+// later make new profiles in the XDG configuration folder, older ones in ~/.mozilla; the snap
+// and the flatpak keep both kinds in their own folders (the flatpak's configuration folder is
+// config/, without a dot). LibreWolf keeps the same files in ~/.librewolf, or in its XDG folder.
+constexpr std::array<std::string_view, 10> kFirefoxRoots = {
+    ".mozilla/firefox",
+    ".config/mozilla/firefox",
+    "snap/firefox/common/.mozilla/firefox",
+    "snap/firefox/common/.config/mozilla/firefox",
+    ".var/app/org.mozilla.firefox/.mozilla/firefox",
+    ".var/app/org.mozilla.firefox/config/mozilla/firefox",
+    ".librewolf",
+    ".config/librewolf/librewolf",
+    ".var/app/io.gitlab.librewolf-community/.librewolf",
+    ".var/app/io.gitlab.librewolf-community/config/librewolf/librewolf",
+};
+
 void CollectFromRoot(const fs::path& root, ProfileCollector& out) {
     // installs.ini names the profile each Firefox installation uses by default; Firefox keeps a
     // copy of the same sections, named [Install...], in profiles.ini.
@@ -73,7 +92,7 @@ void CollectFromRoot(const fs::path& root, ProfileCollector& out) {
 
 std::vector<fs::path> FindFirefoxProfiles(const fs::path& home) {
     ProfileCollector collector;
-    for (const auto* root : {".mozilla/firefox", ".config/mozilla/firefox"}) {
+    for (const std::string_view root : kFirefoxRoots) {
         CollectFromRoot(home / root, collector);
     }
     return collector.Take();

@@ -112,8 +112,9 @@ void WriteFile(const fs::path& file, std::string_view content) {
 }
 
 std::vector<fs::path> MakeFirefoxProfiles(const fs::path& home,
-                                          const std::vector<std::string>& names) {
-    const fs::path root = home / ".mozilla/firefox";
+                                          const std::vector<std::string>& names,
+                                          std::string_view folder) {
+    const fs::path root = home / folder;
     fs::create_directories(root);
     std::string profiles = "[General]\nStartWithLastProfile=1\nVersion=2\n\n";
     std::vector<fs::path> dirs;

@@ -58,10 +58,11 @@ void WriteChromiumDb(const std::filesystem::path& file, const std::vector<Histor
 
 void WriteFile(const std::filesystem::path& file, std::string_view content);
 
-// Creates ~/.mozilla/firefox/profiles.ini listing the relative profile folders `names`
+// Creates profiles.ini in `root` (below `home`) listing the relative profile folders `names`
 // (created too), plus an installs.ini naming the first as default. Returns the folders.
 std::vector<std::filesystem::path> MakeFirefoxProfiles(const std::filesystem::path& home,
-                                                       const std::vector<std::string>& names);
+                                                       const std::vector<std::string>& names,
+                                                       std::string_view root = ".mozilla/firefox");
 
 // Creates ~/.config/<browser>/<profile> and returns it.
 std::filesystem::path MakeChromiumProfile(const std::filesystem::path& home,

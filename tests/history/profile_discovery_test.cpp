@@ -7,10 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace kelmora::history {
 namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using testing::MakeFirefoxProfiles;
 using ::testing::UnorderedElementsAre;
 using testing::WriteFile;
 
@@ -110,6 +113,91 @@ TEST_F(ProfileDiscoveryTest, ChromiumProfilesAreDefaultAndNumberedFolders) {
     EXPECT_THAT(FindChromiumProfiles(home_),
                 ElementsAre(chromium / "Default", chromium / "Profile 1", chromium / "Profile 2",
                             chromium / "Profile 10", home_ / ".config/google-chrome/Default"));
+}
+
+// Each place a Firefox-family browser keeps its profile lists, as the browsers document them.
+TEST_F(ProfileDiscoveryTest, EveryFirefoxAndLibreWolfLayoutIsFound) {
+    const char* roots[] = {
+        ".mozilla/firefox",
+        ".config/mozilla/firefox",
+        "snap/firefox/common/.mozilla/firefox",
+        "snap/firefox/common/.config/mozilla/firefox",
+        ".var/app/org.mozilla.firefox/.mozilla/firefox",
+        ".var/app/org.mozilla.firefox/config/mozilla/firefox",
+        ".librewolf",
+        ".config/librewolf/librewolf",
+        ".var/app/io.gitlab.librewolf-community/.librewolf",
+        ".var/app/io.gitlab.librewolf-community/config/librewolf/librewolf",
+    };
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        testing_support::TTempFolder temp;
+        const fs::path home = temp.Path();
+        const auto made = MakeFirefoxProfiles(home, {"x1y2.default-release"}, root);
+        fs::create_directories(home / root / "not-listed.default");
+        EXPECT_THAT(FindFirefoxProfiles(home), ElementsAre(made[0]));
+    }
+}
+
+// Each user data folder of a Chromium-family browser, with the usual first profile in it.
+TEST_F(ProfileDiscoveryTest, EveryChromiumFamilyLayoutIsFound) {
+    const char* roots[] = {
+        ".config/chromium",
+        ".config/google-chrome",
+        "snap/chromium/common/chromium",
+        ".var/app/org.chromium.Chromium/config/chromium",
+        ".config/BraveSoftware/Brave-Browser",
+        ".config/vivaldi",
+        ".config/microsoft-edge",
+    };
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        testing_support::TTempFolder temp;
+        const fs::path home = temp.Path();
+        fs::create_directories(home / root / "Default");
+        fs::create_directories(home / root / "Crashpad");
+        EXPECT_THAT(FindChromiumProfiles(home), ElementsAre(home / root / "Default"));
+    }
+}
+
+TEST_F(ProfileDiscoveryTest, OperasFolderIsItsProfile) {
+    const fs::path opera = home_ / ".config/opera";
+    fs::create_directories(opera / "Default");
+    EXPECT_THAT(FindChromiumProfiles(home_), ElementsAre(opera, opera / "Default"));
+}
+
+TEST_F(ProfileDiscoveryTest, LocalStateNamesFurtherProfileFoldersButNoWayOut) {
+    const fs::path brave = home_ / ".config/BraveSoftware/Brave-Browser";
+    for (const auto* name : {"Default", "Work", "Profile 3", "Not listed"}) {
+        fs::create_directories(brave / name);
+    }
+    fs::create_directories(home_ / "secret");
+    WriteFile(brave / "Local State",
+              R"({"profile": {"info_cache": {
+                    "Default": {"name": "Person 1"}, "Work": {"name": "Work"},
+                    "Profile 3": {}, "Gone": {}, "..": {}, "../../secret": {}, ".": {},
+                    "": {}, "/etc": {}}},
+                  "other": {"info_cache": {"Not listed": {}}}})");
+
+    EXPECT_THAT(FindChromiumProfiles(home_),
+                ElementsAre(brave / "Default", brave / "Profile 3", brave / "Work"));
+}
+
+TEST_F(ProfileDiscoveryTest, ALocalStateThatIsNotJsonListsNothingMore) {
+    const fs::path vivaldi = home_ / ".config/vivaldi";
+    fs::create_directories(vivaldi / "Default");
+    fs::create_directories(vivaldi / "Work");
+    for (const std::string_view text :
+         {"", "{", "[1,2]", R"({"profile": 3})", R"({"profile": {"info_cache": []}})",
+          "\xff\xfe{\"profile\"}"}) {
+        SCOPED_TRACE(std::string(text));
+        WriteFile(vivaldi / "Local State", text);
+        EXPECT_THAT(FindChromiumProfiles(home_), ElementsAre(vivaldi / "Default"));
+    }
+    // A pipe under the name is never opened (opening it would wait for a writer).
+    fs::remove(vivaldi / "Local State");
+    ASSERT_EQ(mkfifo((vivaldi / "Local State").c_str(), 0600), 0);
+    EXPECT_THAT(FindChromiumProfiles(home_), ElementsAre(vivaldi / "Default"));
 }
 
 } // namespace

@@ -54,6 +54,63 @@ TEST_F(TypedHistoryTest, MergesTypedUrlsOfAllBrowsersNewestFirst) {
     EXPECT_EQ(ListTree(home_), before);
 }
 
+// Every browser layout at once, each with its own database file: one address each, at its own
+// minute, plus one address that several browsers share. All come back newest first, once each,
+// and nothing is written beside any of the databases.
+TEST_F(TypedHistoryTest, EveryBrowserLayoutContributesMergedNewestFirst) {
+    const char* firefoxRoots[] = {
+        ".mozilla/firefox",
+        ".config/mozilla/firefox",
+        "snap/firefox/common/.mozilla/firefox",
+        "snap/firefox/common/.config/mozilla/firefox",
+        ".var/app/org.mozilla.firefox/.mozilla/firefox",
+        ".var/app/org.mozilla.firefox/config/mozilla/firefox",
+        ".librewolf",
+        ".config/librewolf/librewolf",
+        ".var/app/io.gitlab.librewolf-community/.librewolf",
+        ".var/app/io.gitlab.librewolf-community/config/librewolf/librewolf",
+    };
+    const char* chromiumProfiles[] = {
+        ".config/chromium/Default",
+        ".config/google-chrome/Profile 1",
+        "snap/chromium/common/chromium/Default",
+        ".var/app/org.chromium.Chromium/config/chromium/Default",
+        ".config/BraveSoftware/Brave-Browser/Default",
+        ".config/vivaldi/Default",
+        ".config/microsoft-edge/Default",
+        ".config/opera",
+        ".config/microsoft-edge/Work", // listed only in Local State
+    };
+    fs::create_directories(home_ / ".config/microsoft-edge");
+    WriteFile(home_ / ".config/microsoft-edge/Local State",
+              R"({"profile":{"info_cache":{"Default":{},"Work":{}}}})");
+    std::vector<std::string> expected;
+    int minute = 0;
+    const auto url = [&](const std::string& where) {
+        expected.insert(expected.begin(),
+                        "https://" + std::to_string(minute) + ".example/" + where);
+        return expected.front();
+    };
+    for (const char* root : firefoxRoots) {
+        ++minute;
+        const auto profile = MakeFirefoxProfiles(home_, {"p.default"}, root)[0];
+        WriteFirefoxDb(profile / "places.sqlite",
+                       {{url(root), At(minute)}, {"https://shared.example/", At(0)}});
+    }
+    for (const char* folder : chromiumProfiles) {
+        ++minute;
+        fs::create_directories(home_ / folder);
+        WriteChromiumDb(home_ / folder / "History",
+                        {{url(folder), ChromiumTime(At(minute))},
+                         {"https://shared.example/", ChromiumTime(At(0))}});
+    }
+    expected.push_back("https://shared.example/");
+    const Listing before = ListTree(home_);
+
+    EXPECT_EQ(ReadTypedUrls(home_), expected);
+    EXPECT_EQ(ListTree(home_), before);
+}
+
 TEST_F(TypedHistoryTest, KeepsEachUrlOnceAtItsNewestVisit) {
     const auto firefox = MakeFirefoxProfiles(home_, {"one", "two"});
     WriteFirefoxDb(firefox[0] / "places.sqlite",
