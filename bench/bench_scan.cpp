@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -60,8 +61,11 @@ int StatScan(const std::string& folder) {
     return entries;
 }
 
+// Handles what the last step left waiting (the list's delayed layout and repaint come in
+// more than one pass), so that the next figure does not pay for it.
 void Settle() {
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 // Drops the page cache, dentries and inodes, so that the next listing reads the disk.
@@ -126,14 +130,27 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
                 rec.Dialogs->size());
 
     Series scan, change, fill, page;
-    std::vector<double> scanPart, fillPart, pagePart;
+    std::vector<double> scanPart, fillPart, pagePart, messagesPart, linesPart, widthsPart;
     for (int i = 0; i < repeat; ++i) {
         rec.Requests->clear();
         TimeTriple([&] { Form1->ScanFolder(folder); }, folder, cold, i, scan);
         TimeTriple([] { Form1->DirectoryListBox1Change(nullptr); }, folder, cold, i, change);
         if (!cold) {
+            messagesPart.push_back(bench::TimeMs([] { vcl::Application->ProcessMessages(); }));
             scanPart.push_back(bench::TimeMs([&] { Form1->ScanFolder(folder); }));
             fillPart.push_back(bench::TimeMs([] { Form1->FillListBox(); }));
+            linesPart.push_back(bench::TimeMs([] {
+                Form1->ListBox1->Items->Clear();
+                for (int s = 1; s <= Form1->EntryCount; ++s)
+                    Form1->ListBox1->Items->Add(SlotOf(Form1->FList, s).Name);
+            }));
+            widthsPart.push_back(bench::TimeMs([] {
+                int widest = 0;
+                for (int s = 1; s <= Form1->EntryCount; ++s)
+                    widest = std::max(
+                        widest, Form1->ListBox1->Canvas->TextWidth(SlotOf(Form1->FList, s).Name));
+                return widest;
+            }));
             pagePart.push_back(bench::TimeMs([] { Form1->ShowPage(1); }));
             Settle();
         }
@@ -143,7 +160,10 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
     Report(name + ": change of folder" + when, change, cold ? 0 : 3.0);
     if (!cold) {
         bench::PrintPart("  of it: ScanFolder", scanPart, change.figure);
+        bench::PrintPart("    of that: the waiting messages", messagesPart, change.figure);
         bench::PrintPart("  of it: FillListBox", fillPart, change.figure);
+        bench::PrintPart("    of that: the lines alone", linesPart, change.figure);
+        bench::PrintPart("    of that: every line's width alone", widthsPart, change.figure);
         bench::PrintPart("  of it: ShowPage(1)", pagePart, change.figure);
     }
 }
@@ -169,6 +189,8 @@ int main(int argc, char** argv) {
     for (const char* name : folders)
         MeasureFolder(root, name, repeat, false, rec);
 
+    if (coldRepeat <= 0)
+        return 0;
     if (geteuid() != 0 || !DropCaches()) {
         std::printf("cold runs skipped: dropping the page cache needs root\n");
         return 0;
