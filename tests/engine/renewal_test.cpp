@@ -1,7 +1,8 @@
 // When the panes start and renew their renderers: none before a pane is given a page, none
 // for the opener; a busy pane (a page that spins after loading) is renewed when it is given
-// its next page; a renderer past its memory budget loses its page at once. Every wait has a
-// time limit, so that a regression fails instead of hanging.
+// its next page; a renderer past its memory budget loses its page at once; one that grew well
+// past its first page is renewed at the next page. Every wait has a time limit, so that a
+// regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
 #include "vcl/browser/qtwebengine.h"
@@ -119,4 +120,27 @@ TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
     Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
     EXPECT_TRUE(PaneShows(1, Blue));
     EXPECT_TRUE(Dialogs->empty());
+}
+
+TEST_F(EngineTest, ARendererThatGrewWellPastItsFirstPageIsRenewedAtTheNextPage) {
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Green));
+    const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    // The first page's share is taken a moment after it has loaded.
+    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+
+    // The next page keeps 64 MB: the same renderer shows it and grows.
+    Form->ShowInPane(vcl::WideString(Dir.Touch(
+                         "keeps.htm", "<html><body style=\"margin:0;background:#ff0000\"><script>"
+                                      "window.kept = new Uint8Array(64 << 20).fill(1);"
+                                      "</script></body></html>")),
+                     1, 0);
+    ASSERT_TRUE(PaneShows(1, Red));
+    EXPECT_EQ(PaneView(1)->page()->renderProcessPid(), first);
+
+    // The page after it comes in a fresh renderer, and the grown one goes away.
+    Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
+    EXPECT_TRUE(PaneShows(1, Blue));
+    EXPECT_NE(PaneView(1)->page()->renderProcessPid(), first);
+    EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
 }

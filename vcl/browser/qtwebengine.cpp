@@ -124,14 +124,12 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     // A page whose script never yields holds its renderer, which then never takes the next
     // page: a pane whose renderer has not answered for a while, or that is still loading
     // long after it was last sent a page, gets a fresh page, and the busy renderer goes away
-    // with the old one. A renderer that has shown its share of pages is renewed too, before
-    // what it keeps of them adds up.
+    // with the old one. A renderer that has grown well past what its first page took is
+    // renewed too: it keeps much of every page it showed.
     const bool stuck =
         page_->isLoading() && lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs);
-    if (stuck || check_->Busy() || pagesShown_ >= PagesPerRenderer)
+    if (stuck || check_->Busy() || check_->Grown())
         RenewPage();
-    if (!request.Url.isEmpty())
-        ++pagesShown_;
     lastLoad_.start();
     view_->load(request.Url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : request.Url);
 }
@@ -186,7 +184,6 @@ void TQtWebEngine::RenewPage() {
         RenewPage();
         view_->load(QUrl(QStringLiteral("about:blank")));
     });
-    pagesShown_ = 0;
     static_cast<TPaneView*>(view_)->Adopt(page_);
     SetVerticalScrollBarVisible(scrollBars_);
     zoom_->Apply();

@@ -36,8 +36,8 @@ TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 // the first address the pane is given: the opener, which only ever opens new windows, never
 // starts a renderer. A pane's page is renewed (a fresh page in a fresh renderer) when its
 // renderer is stuck or busy at the moment it is given its next address, when its renderer
-// passes its memory budget, and after every few addresses, so that what a renderer
-// accumulates while paging goes away with it.
+// passes its memory budget, and when its renderer has grown well past what its first page
+// took, so that what a renderer accumulates while paging goes away with it.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -55,8 +55,6 @@ public:
 
     // How long a load may go on before the next one takes a fresh page instead.
     static constexpr int StuckLoadMs = 1000;
-    // How many pages a pane's page shows before the next one takes a fresh page.
-    static constexpr int PagesPerRenderer = 10;
 
 private:
     void EnsurePage();
@@ -68,7 +66,6 @@ private:
     TPointerInput* pointer_;
     TFindBar* findBar_ = nullptr;
     bool scrollBars_ = true;
-    int pagesShown_ = 0;
     QElapsedTimer lastLoad_;
 };
 

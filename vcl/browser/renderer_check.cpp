@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,22 +14,37 @@ namespace vcl {
 
 Seam<TRendererBudget> RendererBudget{[] { return std::make_unique<TRendererBudget>(); }};
 
-std::int64_t ResidentBytes(std::int64_t pid) {
+namespace {
+
+// The first fields of statm: the process's size, its resident part and the resident part it
+// shares (files, shared memory), in pages. Reading it costs no walk over the mappings.
+bool residentPages(std::int64_t pid, long long& resident, long long& shared) {
     if (pid <= 0)
-        return -1;
-    // The second field of statm is the resident size in pages; reading it costs no walk
-    // over the process's mappings.
+        return false;
     const std::string path = "/proc/" + std::to_string(pid) + "/statm";
     std::FILE* f = std::fopen(path.c_str(), "re");
     if (!f)
-        return -1;
+        return false;
     long long size = 0;
-    long long resident = -1;
-    const int read = std::fscanf(f, "%lld %lld", &size, &resident);
+    const int read = std::fscanf(f, "%lld %lld %lld", &size, &resident, &shared);
     std::fclose(f);
-    if (read != 2 || resident < 0)
-        return -1;
-    return resident * static_cast<std::int64_t>(sysconf(_SC_PAGESIZE));
+    return read == 3 && resident >= 0 && shared >= 0;
+}
+
+const std::int64_t PageBytes = sysconf(_SC_PAGESIZE);
+
+} // namespace
+
+std::int64_t ResidentBytes(std::int64_t pid) {
+    long long resident = 0;
+    long long shared = 0;
+    return residentPages(pid, resident, shared) ? resident * PageBytes : -1;
+}
+
+std::int64_t OwnResidentBytes(std::int64_t pid) {
+    long long resident = 0;
+    long long shared = 0;
+    return residentPages(pid, resident, shared) ? (resident - shared) * PageBytes : -1;
 }
 
 TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> overBudget)
@@ -37,10 +53,21 @@ TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> overB
     timer_.setInterval(ProbeIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, this, &TRendererCheck::Tick);
     timer_.start();
+    QObject::connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok && page_->url().scheme() != QStringLiteral("about"))
+            firstPageShown_ = true;
+    });
 }
 
 bool TRendererCheck::Busy() const {
     return lastAnswer_.hasExpired(BusyMs);
+}
+
+bool TRendererCheck::Grown() const {
+    if (firstPageBytes_ <= 0)
+        return false;
+    const std::int64_t now = OwnResidentBytes(page_->renderProcessPid());
+    return now > firstPageBytes_ + std::max(firstPageBytes_ / 4, MinGrowthBytes);
 }
 
 void TRendererCheck::Tick() {
@@ -51,6 +78,9 @@ void TRendererCheck::Tick() {
         if (self)
             self->lastAnswer_.start();
     });
+    // What the renderer holds once its first page is in, a tick after that page finished.
+    if (firstPageShown_ && firstPageBytes_ < 0)
+        firstPageBytes_ = OwnResidentBytes(page_->renderProcessPid());
     if (reported_ || ResidentBytes(page_->renderProcessPid()) <= RendererBudget->ResidentBytes)
         return;
     reported_ = true;

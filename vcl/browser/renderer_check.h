@@ -2,7 +2,10 @@
 // goes to the page several times a second: a renderer that has not answered for a second is
 // busy (a page whose script never yields), and the pane renews its page when it is given its
 // next one. The renderer's resident memory is read at the same pace: a renderer past its
-// budget has its page renewed at once, so that no page can take the machine's memory.
+// budget has its page renewed at once, so that no page can take the machine's memory. And a
+// renderer keeps much of every page it has shown: one whose own memory has grown by a quarter
+// since its first page is renewed at the next page too, so that memory stays flat while the
+// user pages.
 #pragma once
 
 #include "vcl/seam.h"
@@ -34,9 +37,13 @@ public:
 
     // No answer to a probe for longer than BusyMs.
     bool Busy() const;
+    // The renderer's own (not shared) resident memory has grown by more than a quarter, and
+    // by more than MinGrowthBytes, since it showed its first page.
+    bool Grown() const;
 
     static constexpr int ProbeIntervalMs = 250;
     static constexpr int BusyMs = 1000;
+    static constexpr std::int64_t MinGrowthBytes = std::int64_t(2) << 20;
 
 private:
     void Tick();
@@ -45,9 +52,13 @@ private:
     QTimer timer_;
     QElapsedTimer lastAnswer_;
     bool reported_ = false;
+    bool firstPageShown_ = false;
+    std::int64_t firstPageBytes_ = -1;
 };
 
-// The resident memory of a process in bytes, -1 when it cannot be read.
+// The resident memory of a process in bytes, all of it or only what it does not share with
+// others (files and shared memory left out); -1 when it cannot be read.
 std::int64_t ResidentBytes(std::int64_t pid);
+std::int64_t OwnResidentBytes(std::int64_t pid);
 
 } // namespace vcl
