@@ -10,7 +10,16 @@ cmake=$2
 cpack=$3
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# On every way out, also when a check fails while programs run: end what was started.
+cleanup() {
+    if [ -f "$work/started" ]; then
+        while IFS='|' read -r _ group _ _; do
+            kill -KILL -"$group" 2>/dev/null || true
+        done <"$work/started"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -191,15 +200,20 @@ while IFS='|' read -r pid group name expected; do
     fi
 done <"$started"
 # Wait until the programs and their engine processes have gone (what gio started is no child
-# of this script).
-for _ in $(seq 25); do
-    alive=""
-    for group in $groups; do
-        kill -0 -"$group" 2>/dev/null && alive="$alive $group"
+# of this script). The engine may take SIGTERM for itself once it runs, so what is still there
+# after five seconds is killed.
+for signal in TERM KILL; do
+    for _ in $(seq 25); do
+        alive=""
+        for group in $groups; do
+            kill -0 -"$group" 2>/dev/null && alive="$alive $group"
+        done
+        groups=$alive
+        [ -z "$groups" ] && break
+        sleep 0.2
     done
-    groups=$alive
     [ -z "$groups" ] && break
-    sleep 0.2
+    [ "$signal" = KILL ] || for group in $groups; do kill -KILL -"$group" 2>/dev/null || true; done
 done
 wait
 exit $status
