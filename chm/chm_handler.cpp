@@ -103,6 +103,9 @@ Outcome Serve(const QUrl& url, bool asDocument) {
         return asDocument ? Page(FilePage(*archive, location->nativePath, FormQuery(url)))
                           : Failure(QWebEngineUrlRequestJob::UrlNotFound);
     }
+    if (asDocument && FormQuery(url).hasQueryItem(QStringLiteral("viewer"))) {
+        return Page(ViewerOf(*archive, location->nativePath, location->topic));
+    }
     ChmArchive::Object object = archive->Read(location->topic);
     switch (object.status) {
     case ChmArchive::Status::Missing:

@@ -45,7 +45,31 @@ function shown() {
 function tellPanel() {
     panel.contentWindow.postMessage({ shown: shown() }, '*');
 }
+function decoded(address) {
+    try { return decodeURIComponent(address); } catch (e) { return address; }
+}
+const ownFile = decoded(panel.dataset.file) + '/';
+// A viewer opened on another file's topic carries the topic's fragment in its own address.
+if (location.hash) {
+    topic.src = topic.getAttribute('src').split('#')[0] + location.hash;
+}
+// A topic of another help file that could be read brings that file's viewer.
+function otherFilesTopic() {
+    const address = shown();
+    try {
+        if (!address.startsWith('chm:') || decoded(address).startsWith(ownFile) ||
+            topic.contentDocument.querySelector('meta[name=kelmora-help-error]')) return '';
+    } catch (e) { return ''; }
+    const url = new URL(address);
+    url.search = '?viewer';
+    return url.href;
+}
 topic.addEventListener('load', () => {
+    const other = otherFilesTopic();
+    if (other) {
+        location.replace(other);
+        return;
+    }
     let title = '';
     try { title = topic.contentDocument.title; } catch (e) { }
     document.title = title || fileTitle;
@@ -276,12 +300,14 @@ QString Reason(HelpFailure failure) {
 
 } // namespace
 
-QByteArray ViewerPage(const QString& title, const QUrl& panelUrl, const QUrl& topicUrl) {
+QByteArray ViewerPage(const QString& title, const QUrl& fileUrl, const QUrl& panelUrl,
+                      const QUrl& topicUrl) {
     const QByteArray nonce = Nonce();
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
            OwnPagePolicy(nonce, "frame-src chm:") + "<title>" + Escaped(title) + "</title><style>" +
-           kViewerStyle + "</style></head><body>" +
-           "<iframe id=\"panel\" sandbox=\"allow-scripts allow-forms\" src=\"" +
+           kViewerStyle + "</style></head><body>" + "<iframe id=\"panel\" data-file=\"" +
+           Escaped(QString::fromUtf8(fileUrl.toEncoded())) +
+           "\" sandbox=\"allow-scripts allow-forms\" src=\"" +
            Escaped(QString::fromUtf8(panelUrl.toEncoded())) + "\"></iframe>" +
            "<iframe id=\"topic\" name=\"topic\" src=\"" +
            Escaped(QString::fromUtf8(topicUrl.toEncoded())) + "\"></iframe>" + "<script nonce=\"" +
@@ -316,8 +342,9 @@ QByteArray ErrorPage(const QString& fileName, const QString& topic, HelpFailure 
         topic.isEmpty() ? QStringLiteral("ヘルプファイル「%1」を表示できません。").arg(fileName)
                         : QStringLiteral("ヘルプファイル「%1」のトピック「%2」を表示できません。")
                               .arg(fileName, topic);
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + OwnPagePolicy(Nonce()) +
-           "<title>ヘルプを表示できません</title><style>" + kErrorStyle +
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+           "<meta name=\"kelmora-help-error\">" +
+           OwnPagePolicy(Nonce()) + "<title>ヘルプを表示できません</title><style>" + kErrorStyle +
            "</style></head><body><h1>ヘルプを表示できません</h1><p id=\"what\">" + Escaped(what) +
            "</p><p id=\"why\">" + Escaped(Reason(failure)) + "</p></body></html>";
 }

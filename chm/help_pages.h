@@ -13,11 +13,13 @@ namespace kelmora::chm {
 inline constexpr int kPanelWidth = 260;
 
 // The page a help file's address opens: the side panel (`panelUrl`) beside the topic
-// (`topicUrl`). The panel is a sandboxed frame: it gets an origin of its own, so topics, which
-// share the scheme's origin with this page, cannot reach into it. The page passes the panel's
-// requests to show a topic on to the topic frame, tells the panel which topic is shown after
-// every load, and takes the topic's title.
-QByteArray ViewerPage(const QString& title, const QUrl& panelUrl, const QUrl& topicUrl);
+// (`topicUrl`) of the file at `fileUrl`. The panel is a sandboxed frame: it gets an origin of its
+// own, so topics, which share the scheme's origin with this page, cannot reach into it. The page
+// passes the panel's requests to show a topic on to the topic frame, tells the panel which topic is
+// shown after every load, and takes the topic's title. When a link leads the topic part into
+// another help file, the page becomes that file's viewer.
+QByteArray ViewerPage(const QString& title, const QUrl& fileUrl, const QUrl& panelUrl,
+                      const QUrl& topicUrl);
 
 // The side panel with its three tabs, from `data`: "title"; "tab" (the tab to show: "contents",
 // "index" or "search"); "contents", a tree of {"n": name, "u": address, "c": children};

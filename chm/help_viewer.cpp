@@ -139,9 +139,16 @@ QByteArray FilePage(const ChmArchive& archive, const QByteArray& nativePath,
         return ErrorPage(QFileInfo(QFile::decodeName(nativePath)).fileName(), {},
                          HelpFailure::NoTopic);
     }
-    QUrl panel = NativeTopicUrl(nativePath, {});
+    return ViewerOf(archive, nativePath, topic);
+}
+
+QByteArray ViewerOf(const ChmArchive& archive, const QByteArray& nativePath,
+                    const QByteArray& topic) {
+    QUrl file = NativeTopicUrl(nativePath, {});
+    QUrl panel = file;
     panel.setQuery(QStringLiteral("panel"));
-    return ViewerPage(ReadHelpFileInfo(archive).title, panel, NativeTopicUrl(nativePath, topic));
+    return ViewerPage(ReadHelpFileInfo(archive).title, file, panel,
+                      NativeTopicUrl(nativePath, topic));
 }
 
 } // namespace kelmora::chm

@@ -8,10 +8,16 @@ namespace kelmora::chm {
 
 class ChmArchive;
 
-// The page the address of the help file at `nativePath` (the file system's bytes) itself opens: the
-// viewer (side panel and default topic), or with "panel" in `query` the side panel, showing the
-// search for "q" when given. Our error page when the file holds nothing to show.
+// The page the address of the help file at `nativePath` (the file system's bytes) itself opens:
+// the viewer (side panel and default topic), or with "panel" in `query` the side panel, showing
+// the search for "q" when given. Our error page when the file holds nothing to show.
 QByteArray FilePage(const ChmArchive& archive, const QByteArray& nativePath,
                     const QUrlQuery& query);
+
+// The viewer of the help file at `nativePath` showing `topic` (an object path, possibly with a
+// fragment): what a topic's address with "viewer" in its query opens, so that a link into another
+// help file brings that file's panel.
+QByteArray ViewerOf(const ChmArchive& archive, const QByteArray& nativePath,
+                    const QByteArray& topic);
 
 } // namespace kelmora::chm

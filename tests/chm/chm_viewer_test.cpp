@@ -74,6 +74,15 @@ protected:
                              highlighted ? kHighlight : kWhite);
     }
 
+    // The viewer of the fixture's book showing its page of links, opened at that topic.
+    void ShowLinksPage() {
+        QUrl url = TopicAddress(CompiledFixture().bookFile, QStringLiteral("/book/links.htm"));
+        url.setQuery(QStringLiteral("viewer"));
+        view_->resize(800, kViewHeight);
+        ASSERT_EQ(Load(url), true);
+        ASSERT_TRUE(WaitForTitle(QStringLiteral("リンク"))) << Page()->title().toStdString();
+    }
+
     QImage Grab(const QRect& area) { return view_->grab(area).toImage(); }
 
     static QString Quoted(const QString& text) {
@@ -229,25 +238,45 @@ TEST_F(HelpViewerTest, ArchiveAndRootRelativeLinksStayInHelpFiles) {
         QString title;
         QString shown;
     } cases[] = {
-        {QStringLiteral("ms-its"), QStringLiteral("Second"), help + "/topics/second.htm"},
+        // ms-its: in the next test.
         {QStringLiteral("mk"), QStringLiteral("Second"), help + "/topics/second.htm"},
         {QStringLiteral("same-file"), QStringLiteral("詳細"), book + "/book/detail/index.htm"},
         {QStringLiteral("root"), QStringLiteral("設定"), book + "/book/detail/settings.htm"},
     };
-    LoadViewer(book, QStringLiteral("はじめに"));
-    const QString linksPage = Encoded(TopicAddress(book, QStringLiteral("/book/links.htm")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
-        RunJavaScript(
-            QStringLiteral("topic.contentWindow.location.assign(%1)").arg(Quoted(linksPage)));
-        ASSERT_TRUE(WaitForTitle(QStringLiteral("リンク")));
+        ShowLinksPage();
         // The page's root-relative stylesheet applies.
         EXPECT_TRUE(WaitForColour(QPoint(700, 400), test::kBackground));
         RunJavaScript(
             QStringLiteral("topic.contentDocument.getElementById(%1).click()").arg(Quoted(c.link)));
-        EXPECT_TRUE(WaitForTitle(c.title)) << Page()->title().toStdString();
-        EXPECT_EQ(ShownTopic().path(QUrl::FullyDecoded), c.shown);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Page()->title() == c.title &&
+                       ShownTopic().path(QUrl::FullyDecoded) == c.shown;
+            },
+            kTimeoutMs))
+            << Page()->title().toStdString();
     }
+}
+
+// A link into another help file brings that file's viewer, its panel showing the topic.
+TEST_F(HelpViewerTest, ALinkIntoAnotherHelpFileOpensThatFilesViewer) {
+    LoadPanel(PanelAddress(CompiledFixture().helpFile));
+    const QRectF second = RowPlace(QStringLiteral("Second"));
+    ShowLinksPage();
+    RunJavaScript(QStringLiteral("topic.contentDocument.getElementById('ms-its').click()"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Page()->url().path(QUrl::FullyDecoded) ==
+                       CompiledFixture().helpFile + QStringLiteral("/topics/second.htm") &&
+                   Page()->title() == u"Second";
+        },
+        kTimeoutMs))
+        << Page()->url().toString().toStdString();
+    EXPECT_EQ(ShownTopic().path(QUrl::FullyDecoded),
+              CompiledFixture().helpFile + QStringLiteral("/topics/second.htm"));
+    EXPECT_TRUE(RowHighlighted(second, true));
 }
 
 TEST_F(HelpViewerTest, ATopicThatCannotBeShownGetsOurPage) {
@@ -264,14 +293,9 @@ TEST_F(HelpViewerTest, ATopicThatCannotBeShownGetsOurPage) {
          QStringLiteral("ヘルプファイル「nowhere.chm」のトピック「/a.htm」を表示できません。"),
          QStringLiteral("ヘルプファイルが見つかりません。")},
     };
-    LoadViewer(CompiledFixture().bookFile, QStringLiteral("はじめに"));
-    const QString linksPage =
-        Encoded(TopicAddress(CompiledFixture().bookFile, QStringLiteral("/book/links.htm")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
-        RunJavaScript(
-            QStringLiteral("topic.contentWindow.location.assign(%1)").arg(Quoted(linksPage)));
-        ASSERT_TRUE(WaitForTitle(QStringLiteral("リンク")));
+        ShowLinksPage();
         RunJavaScript(
             QStringLiteral("topic.contentDocument.getElementById(%1).click()").arg(Quoted(c.link)));
         EXPECT_TRUE(WaitForTitle(QStringLiteral("ヘルプを表示できません")))
