@@ -1,5 +1,6 @@
 #include "vcl/filelistbox.h"
 
+#include "vcl/classic_list.h"
 #include "vcl/event.h"
 #include "vcl/qtext.h"
 #include "vcl/sysutils.h"
@@ -45,35 +46,7 @@ bool isOrdinaryFile(const std::string& path) {
 
 } // namespace
 
-// A single-selection list that, like the classic list box, keeps its one selected line once
-// the user has chosen one, and has no line marked before the user picks one.
-class TFileListBox::FileList : public QListWidget {
-public:
-    FileList() = default;
-
-protected:
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event) const override {
-        auto command = QListWidget::selectionCommand(index, event);
-        if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
-            return QItemSelectionModel::NoUpdate;
-        return command;
-    }
-    // Qt marks the first line as current when the list takes the focus by keyboard; the
-    // first arrow key must then choose the first line, not the second.
-    void focusInEvent(QFocusEvent* event) override {
-        QListWidget::focusInEvent(event);
-        if (selectedItems().isEmpty() && currentIndex().isValid())
-            selectionModel()->clearCurrentIndex();
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) {
-            event->accept();
-            return;
-        }
-        QListWidget::mouseDoubleClickEvent(event);
-    }
-};
+class TFileListBox::FileList : public ClassicList {};
 
 std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& mask) {
     // One pass over the folder, each name tested against every pattern.
@@ -107,10 +80,7 @@ std::vector<std::string> MatchingFiles(const std::string& folder, const std::str
 
 TFileListBox::TFileListBox(TForm* Owner)
     : TControl(Owner, new FileList), list_(static_cast<FileList*>(Handle())) {
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
-    QObject::connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, list_,
-                     [this] { SelectionChanged(); });
+    list_->onSelectionChange = [this] { Fire(OnClick, this); };
     QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
                      [this] { Fire(OnDblClick, this); });
     directory_ = GetCurrentDir();
@@ -144,20 +114,11 @@ std::string TFileListBox::Item(int index) const {
 }
 
 int TFileListBox::ItemIndex() const {
-    const QModelIndexList rows = list_->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.front().row();
+    return list_->SelectedRow();
 }
 
 void TFileListBox::SetItemIndex(int index) {
-    quiet_ = true;
-    if (index < 0 || index >= list_->count()) {
-        list_->clearSelection();
-        list_->selectionModel()->clearCurrentIndex();
-    } else {
-        list_->setCurrentRow(index);
-    }
-    quiet_ = false;
-    reported_ = ItemIndex();
+    list_->SelectRow(index);
 }
 
 void TFileListBox::SetItemHeight(int designHeight) {
@@ -165,26 +126,13 @@ void TFileListBox::SetItemHeight(int designHeight) {
 }
 
 void TFileListBox::Reload() {
-    quiet_ = true;
-    list_->clear();
+    list_->ClearLines();
     for (const std::string& name : MatchingFiles(directory_, mask_)) {
         auto* item = new QListWidgetItem(ShownText(name));
         item->setData(NameRole, QByteArray(name.data(), qsizetype(name.size())));
         list_->addItem(item);
     }
-    list_->selectionModel()->clearCurrentIndex();
-    quiet_ = false;
-    reported_ = -1;
-}
-
-void TFileListBox::SelectionChanged() {
-    if (quiet_)
-        return;
-    int now = ItemIndex();
-    if (now == reported_)
-        return;
-    reported_ = now;
-    Fire(OnClick, this);
+    list_->Unmark();
 }
 
 } // namespace vcl

@@ -42,13 +42,10 @@ public:
 private:
     class FileList;
     void Reload();
-    void SelectionChanged();
 
     FileList* list_;
     std::string directory_;
     std::string mask_ = "*.*";
-    int reported_ = -1;
-    bool quiet_ = false;
 };
 
 // The names of the ordinary files of a folder (no folders, no hidden files) that match any of

@@ -1,5 +1,6 @@
 #include "vcl/stdctrls.h"
 
+#include "vcl/classic_list.h"
 #include "vcl/event.h"
 #include "vcl/qtext.h"
 #include "vcl/screen.h"
@@ -34,7 +35,7 @@ bool isAscii(const std::string& s) {
 // derives the range from it and nothing sets the range after it: setting it afterwards
 // would show or hide the scroll bar, which resizes the viewport and starts the update
 // again, for ever, whenever the view's range and the extent's range differ.
-class ExtentList : public QListWidget {
+class ExtentList : public ClassicList {
 public:
     int extent = 0;
     void applyExtent() { updateGeometries(); }
@@ -134,8 +135,7 @@ int TStrings::Add(const std::string& s) {
 }
 
 void TStrings::Clear() {
-    QSignalBlocker quiet(list_);
-    list_->clear();
+    list_->ClearLines();
 }
 
 int TStrings::Count() const {
@@ -159,11 +159,8 @@ int TCanvas::TextWidth(const std::string& s) const {
 TListBox::TListBox(TForm* Owner)
     : TControl(Owner, new ExtentList), Items(new TStrings(static_cast<ExtentList*>(Handle()))),
       Canvas(new TCanvas(Handle())), list_(static_cast<ExtentList*>(Handle())) {
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QObject::connect(list_, &QListWidget::currentRowChanged, list_,
-                     [this] { Fire(OnClick, this); });
+    static_cast<ClassicList*>(list_)->onSelectionChange = [this] { Fire(OnClick, this); };
 }
 
 TListBox::~TListBox() {
@@ -172,12 +169,11 @@ TListBox::~TListBox() {
 }
 
 int TListBox::ItemIndex() const {
-    return list_->currentRow();
+    return static_cast<ClassicList*>(list_)->SelectedRow();
 }
 
 void TListBox::SetItemIndex(int index) {
-    QSignalBlocker quiet(list_);
-    list_->setCurrentRow(index);
+    static_cast<ClassicList*>(list_)->SelectRow(index);
 }
 
 void TListBox::SetItemHeight(int designHeight) {

@@ -11,6 +11,8 @@ class QCheckBox;
 
 namespace vcl {
 
+class ClassicList;
+
 class TButton : public TControl {
 public:
     explicit TButton(TForm* Owner);
@@ -44,7 +46,7 @@ private:
 // reading, with a replacement mark for bytes that are not UTF-8.
 class TStrings {
 public:
-    explicit TStrings(QListWidget* list) : list_(list) {}
+    explicit TStrings(ClassicList* list) : list_(list) {}
     int Add(const std::string& s);
     void Clear();
     int Count() const;
@@ -52,7 +54,7 @@ public:
     std::string operator[](int index) const { return Strings(index); }
 
 private:
-    QListWidget* list_;
+    ClassicList* list_;
 };
 
 class TCanvas {

@@ -4,6 +4,7 @@
 
 #include "vcl/event.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -267,4 +268,45 @@ TEST_F(PanesTest, EnteringTheCurrentFolderAgainKeepsTheListAndThePageShown) {
         EXPECT_TRUE(Rec.RequestsTo(Form->PaneBrowser(n)).empty()) << n;
     // Enter still asked the opener for the selected line, as the window's key handler does.
     EXPECT_EQ(Sent(Form->WebBrowser10).back(), Addr(13) + "|1");
+}
+
+// ListBox1 behaves as the classic list box: tabbing in marks no line, so Enter opens nothing;
+// once a line is selected, neither Ctrl+click, a click below the last line nor the right or
+// middle button takes the selection away or moves it.
+TEST_F(PanesTest, TheListKeepsItsOneSelectedLineAsTheClassicListBoxDoes) {
+    EnterPages(12);
+    Form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Handle()));
+    auto* list = static_cast<QListWidget*>(Form->ListBox1->Handle());
+    auto at = [&](int line) { return list->visualItemRect(list->item(line)).center(); };
+
+    // Tab from the folder tree until the list has the focus, as the user does.
+    Form->DirectoryListBox1->SetFocus();
+    for (int i = 0; i < 4 && !Form->ListBox1->Focused(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(Form->ListBox1->Focused());
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Form->ListBox1->ItemIndex(), -1);
+    EXPECT_EQ(Sent(Form->WebBrowser10), (std::vector<std::string>{"|1", "|1"}));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(Form->ListBox1->ItemIndex(), 0);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at(11));
+    ASSERT_EQ(Form->CurrentPage, 2);
+    Rec.Requests->clear();
+    const QPoint below(at(11).x(), list->visualItemRect(list->item(11)).bottom() + 20);
+    ASSERT_LT(below.y(), list->viewport()->height());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at(11));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(list->viewport(), button, {}, at(2));
+        QTest::mouseDClick(list->viewport(), button, {}, at(2));
+    }
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(Form->ListBox1->ItemIndex(), 11);
+    EXPECT_TRUE(list->item(11)->isSelected());
+    EXPECT_EQ(Form->CurrentPage, 2);
+    EXPECT_TRUE(Rec.Requests->empty());
 }

@@ -310,3 +310,35 @@ TEST_F(OpenTest, EnteringTheCurrentFolderAgainKeepsTheTitleAndTheSelection) {
     EXPECT_EQ(Form->FileListBox1->FileName(), PathOf("b.htm"));
     EXPECT_EQ(Opened(), std::vector<std::string>{PathOf("b.htm")});
 }
+
+// The file list keeps its one selected line as the classic list box does: a click below the
+// last line, Ctrl+click, and the right and middle buttons leave it, open nothing and leave
+// the title; tabbing into the list marks no line.
+TEST_F(OpenTest, TheFileListKeepsItsOneSelectedLineAsTheClassicListBoxDoes) {
+    auto* list = FileList();
+    Form->DirectoryListBox1->SetFocus();
+    QTest::keyClick(Form->DirectoryListBox1->Handle(), Qt::Key_Tab);
+    ASSERT_TRUE(Form->FileListBox1->Focused());
+    EXPECT_FALSE(list->currentIndex().isValid());
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(Form->FileListBox1->ItemIndex(), 0);
+
+    Click("b.htm");
+    ASSERT_EQ(Form->Caption(), TitleOf("b.htm"));
+    const int last = Form->FileListBox1->Count() - 1;
+    const QPoint below(CentreOf(last).x(), list->visualItemRect(list->item(last)).bottom() + 20);
+    ASSERT_LT(below.y(), list->viewport()->height());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      CentreOf(LineOf("b.htm")));
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(list->viewport(), button, {}, CentreOf(LineOf("c.htm")));
+        QTest::mouseDClick(list->viewport(), button, {}, CentreOf(LineOf("c.htm")));
+    }
+    EXPECT_EQ(Form->FileListBox1->FileName(), PathOf("b.htm"));
+    EXPECT_TRUE(list->item(LineOf("b.htm"))->isSelected());
+    EXPECT_EQ(Form->Caption(), TitleOf("b.htm"));
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(Opened(), (std::vector<std::string>{PathOf("a.htm"), PathOf("b.htm")}));
+}
