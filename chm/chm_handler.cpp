@@ -148,6 +148,21 @@ HelpSchemeHandler::~HelpSchemeHandler() {
     workers_.waitForDone();
 }
 
+bool HelpSchemeHandler::Take(quint64 size) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!recent_.empty() && now - recent_.front().first > kWindow) {
+        recentBytes_ -= recent_.front().second;
+        recent_.pop_front();
+    }
+    if (held_ + size > kReplyBudget || recentBytes_ + size > kWindowBudget) {
+        return false;
+    }
+    held_ += size;
+    recentBytes_ += size;
+    recent_.emplace_back(now, size);
+    return true;
+}
+
 void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
@@ -170,11 +185,10 @@ void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
                     return;
                 }
                 const quint64 size = quint64(outcome.body.size());
-                if (held_ + size > kReplyBudget) {
+                if (!Take(size)) {
                     pending->fail(QWebEngineUrlRequestJob::RequestFailed);
                     return;
                 }
-                held_ += size;
                 // The job owns the buffer, which must outlive the engine's reading of it.
                 auto* body = new QBuffer(pending.data());
                 QObject::connect(body, &QObject::destroyed, this, [this, size] { held_ -= size; });

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QThreadPool>
+
 #include <QWebEngineUrlSchemeHandler>
+#include <chrono>
+#include <deque>
+#include <utility>
 
 namespace kelmora::chm {
 
@@ -12,14 +16,20 @@ namespace kelmora::chm {
 // A page that cannot be shown (a broken file, a missing topic, a request the help-file reader
 // fails on) gets our own page saying which and why; other objects fail the request. Requests are
 // answered off the program's main thread, so a slow or stuck reader holds up no window. The objects
-// handed to the engine and not yet released stay within a budget, so a page framing many huge
-// topics cannot make the program's memory grow without bound.
+// handed to the engine stay within two budgets, those held at once and those handed over in the
+// last few seconds, so a small file expanding to huge topics that a page frames many times over
+// cannot make the program's or its renderers' memory grow without bound.
 class HelpSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 
 public:
     // Bytes of help objects the engine may hold at once.
     static constexpr quint64 kReplyBudget = 64ull * 1024 * 1024;
+    // Bytes of help objects handed to the engine within any kWindow: a renderer keeps what it
+    // was given long after the engine has released it. A help page with its images and
+    // stylesheets is a small part of it.
+    static constexpr quint64 kWindowBudget = 32ull * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kWindow{10000};
 
     explicit HelpSchemeHandler(QObject* parent = nullptr);
     ~HelpSchemeHandler() override;
@@ -30,8 +40,13 @@ public:
     quint64 BytesHeld() const { return held_; }
 
 private:
+    // Takes `size` bytes from both budgets; false when either would be exceeded.
+    bool Take(quint64 size);
+
     QThreadPool workers_;
     quint64 held_ = 0;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, quint64>> recent_;
+    quint64 recentBytes_ = 0;
 };
 
 } // namespace kelmora::chm
