@@ -1,6 +1,7 @@
 #include "chm/chm_scheme.h"
 
 #include "chm/chm_handler.h"
+#include "chm/help_reader.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
@@ -38,6 +39,9 @@ void InstallHandler(QWebEngineProfile* profile) {
     if (profile == nullptr || profile->urlSchemeHandler(kSchemeName) != nullptr) {
         return;
     }
+    // The reader is made here, on the main thread, before any request could ask for it from
+    // the handler's worker.
+    HelpReader::Instance();
     profile->installUrlSchemeHandler(kSchemeName, new HelpSchemeHandler(profile));
 }
 

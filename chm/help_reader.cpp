@@ -17,6 +17,9 @@
 extern char** environ;
 
 namespace kelmora::chm {
+
+using vcl::Seam;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -116,9 +119,11 @@ bool HungUp(int channel) {
 
 } // namespace
 
+Seam<HelpReader> Readers{
+    []() { return std::make_unique<HelpReader>(HelpReader::InstalledProgram()); }};
+
 HelpReader& HelpReader::Instance() {
-    static HelpReader reader(InstalledProgram());
-    return reader;
+    return Readers.Get();
 }
 
 QString HelpReader::InstalledProgram() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chm/help_protocol.h"
+#include "vcl/seam.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +28,7 @@ public:
 
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{5000};
 
-    // The program's reader.
+    // The program's reader (the Readers seam below).
     static HelpReader& Instance();
 
     explicit HelpReader(QString program, std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
@@ -60,5 +61,9 @@ private:
     int channel_ = -1;
     int starts_ = 0;
 };
+
+// The reader every help-file archive asks: the installed one unless a test put another in its
+// place.
+extern vcl::Seam<HelpReader> Readers;
 
 } // namespace kelmora::chm

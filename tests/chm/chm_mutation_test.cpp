@@ -1,5 +1,7 @@
 #include "chm/chm_archive.h"
 #include "chm/chm_scheme.h"
+#include "chm/chm_url.h"
+#include "chm/help_reader.h"
 #include "help_mutants.h"
 #include "help_project.h"
 
@@ -112,6 +114,47 @@ TEST_F(HelpMutationTest, DamagedFilesEndAsPagesOrErrorPages) {
     // The viewer takes the title of the topic it shows.
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->title() == u"Start"; }, kPageWatchdogMs))
         << page->title().toStdString();
+}
+
+// A reader that hangs or dies fails the help page it was asked for, within its time limit;
+// other pages load meanwhile, and the next reader serves the file again.
+TEST_F(HelpMutationTest, AReaderThatHangsOrDiesCostsOnePage) {
+    const QString local = temp_.filePath(QStringLiteral("local.htm"));
+    {
+        QFile page(local);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>local</title></head><body>local</body></html>");
+    }
+    QWebEngineProfile profile;
+    InstallHandler(&profile);
+    QWebEnginePage help(&profile);
+    QWebEnginePage other(&profile);
+    for (const char* body : {"exec sleep 600", "kill -SEGV $$"}) {
+        SCOPED_TRACE(body);
+        const QString script = temp_.filePath(QStringLiteral("reader.sh"));
+        {
+            QFile reader(script);
+            ASSERT_TRUE(reader.open(QIODevice::WriteOnly));
+            reader.write(QByteArray("#!/bin/sh\n") + body + "\n");
+            reader.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        {
+            vcl::ScopedOverride<HelpReader> broken(
+                Readers, std::make_unique<HelpReader>(script, std::chrono::milliseconds(500)));
+            QSignalSpy helpDone(&help, &QWebEnginePage::loadFinished);
+            QSignalSpy otherDone(&other, &QWebEnginePage::loadFinished);
+            help.load(UrlForFile(CompiledFixture().helpFile));
+            other.load(QUrl::fromLocalFile(local));
+            ASSERT_TRUE(otherDone.wait(kPageWatchdogMs));
+            EXPECT_EQ(other.title(), QStringLiteral("local"));
+            ASSERT_TRUE(helpDone.count() > 0 || helpDone.wait(kPageWatchdogMs));
+            EXPECT_FALSE(help.url().path().endsWith(QStringLiteral("/topics/start.htm")));
+        }
+        QSignalSpy helpDone(&help, &QWebEnginePage::loadFinished);
+        help.load(TopicUrl(CompiledFixture().helpFile, "/topics/start.htm"));
+        ASSERT_TRUE(helpDone.wait(kPageWatchdogMs));
+        EXPECT_EQ(help.title(), QStringLiteral("Start"));
+    }
 }
 
 } // namespace
