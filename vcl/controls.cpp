@@ -3,6 +3,8 @@
 #include "vcl/forms.h"
 #include "vcl/screen.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace vcl {
@@ -63,10 +65,13 @@ bool TControl::Focused() const {
     return widget_->hasFocus();
 }
 
+// A line is never lower than the control's font: the design's line fits the design's font
+// exactly, and a substitute font that stands a pixel taller would lose its underscores and
+// descenders to the next line.
 void TControl::SetDesignLineHeight(const char* viewType, int designHeight) {
-    widget_->setStyleSheet(QStringLiteral("%1::item { height: %2px; }")
-                               .arg(QLatin1String(viewType))
-                               .arg(ScaleDesign(designHeight)));
+    const int height = std::max(ScaleDesign(designHeight), QFontMetrics(widget_->font()).height());
+    widget_->setStyleSheet(
+        QStringLiteral("%1::item { height: %2px; }").arg(QLatin1String(viewType)).arg(height));
 }
 
 } // namespace vcl

@@ -136,3 +136,24 @@ TEST(WindowFont, TheDesignFamilyFallsBackToAJapaneseFont) {
     const QFontMetrics metrics(form.Handle()->font());
     EXPECT_TRUE(metrics.inFontUcs4(U'ド'));
 }
+
+// A name's underscore and descenders stay inside its own line of a list: the window font's
+// substitute stands a pixel taller than the design's line, and a line lower than the font
+// cut the bottom of every name off where the next line began.
+TEST(WindowFont, AListLineIsAsTallAsTheFont) {
+    TForm form;
+    form.SetDesignFont(WindowFontFamily, 15);
+    auto* list = new TListBox(&form);
+    list->SetBounds(0, 0, 200, 100);
+    list->SetItemHeight(15);
+    for (const char* name : {"Index of _files.htm", "長い名前 gjpy.htm"})
+        list->Items->Add(name);
+    form.Show();
+    auto* view = static_cast<QListWidget*>(list->Handle());
+    const QFontMetrics metrics(view->font());
+    for (int row = 0; row < view->count(); ++row) {
+        const QRect line = view->visualItemRect(view->item(row));
+        EXPECT_GE(line.height(), metrics.height()) << "line " << row;
+        EXPECT_GE(line.height(), metrics.tightBoundingRect(view->item(row)->text()).height());
+    }
+}
