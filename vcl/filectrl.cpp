@@ -2,12 +2,14 @@
 
 #include "vcl/event.h"
 #include "vcl/qtext.h"
+#include "vcl/screen.h"
 #include "vcl/volumes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -38,12 +40,46 @@ protected:
     }
 };
 
-// The folder tree's window: Enter opens the highlighted folder.
+// The folder tree's window: Enter opens the highlighted folder. Deep folders keep the
+// current folder's name in sight: after a rebuild or a change of size the view scrolls, down
+// and sideways, until that line's icon and name are inside it.
 class FolderTree : public QTreeWidget {
 public:
     std::function<void()> onOpen;
 
+    void RevealCurrent() {
+        revealPending_ = true;
+        updateGeometries();
+    }
+
 protected:
+    void updateGeometries() override {
+        QTreeWidget::updateGeometries();
+        if (!revealPending_ || !isVisible())
+            return;
+        revealPending_ = false;
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return;
+        resizeColumnToContents(0);
+        scrollTo(current);
+        // The line's content (icon, gap, name) starts after its indentation; the section
+        // starts at the left edge, so Qt's own scrolling keeps the indentation in sight.
+        const QRect line = visualRect(current);
+        const int left = line.left() + horizontalScrollBar()->value();
+        const int width =
+            iconSize().width() + 8 + fontMetrics().horizontalAdvance(current.data().toString());
+        horizontalScrollBar()->setValue(std::clamp(left + width - viewport()->width(), 0, left));
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        revealPending_ = true;
+        QTreeWidget::resizeEvent(event);
+    }
+    void showEvent(QShowEvent* event) override {
+        revealPending_ = true;
+        QTreeWidget::showEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             if (onOpen)
@@ -52,6 +88,9 @@ protected:
         }
         QTreeWidget::keyPressEvent(event);
     }
+
+private:
+    bool revealPending_ = true;
 };
 
 std::vector<std::string> subfolders(const std::string& folder) {
@@ -71,6 +110,8 @@ std::vector<std::string> subfolders(const std::string& folder) {
 }
 
 constexpr int PathRole = Qt::UserRole;
+// The indentation of each level, in design pixels.
+constexpr int IndentationDesign = 8;
 
 } // namespace
 
@@ -120,8 +161,13 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
-    tree_->setIndentation(12);
+    // Ten levels below the root still leave room for a name.
+    tree_->setIndentation(ScaleDesign(IndentationDesign));
     tree_->setUniformRowHeights(true);
+    tree_->setTextElideMode(Qt::ElideNone);
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     static_cast<FolderTree*>(tree_)->onOpen = [this] { Fire([this] { OpenHighlighted(); }); };
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem* item) {
         Fire([&] { SetDirectory(item->data(0, PathRole).toByteArray().toStdString()); });
@@ -185,6 +231,9 @@ bool TDirectoryListBox::Highlight(const std::string& path) {
 
 void TDirectoryListBox::SetItemHeight(int designHeight) {
     SetDesignLineHeight("QTreeView", designHeight);
+    // The folder icons fit inside the line, with a pixel to spare above and below.
+    const int icon = std::max(8, ScaleDesign(designHeight) - 2);
+    tree_->setIconSize(QSize(icon, icon));
 }
 
 void TDirectoryListBox::Rebuild() {
@@ -206,6 +255,7 @@ void TDirectoryListBox::Rebuild() {
         std::string name = fs::path(folder).filename().string();
         auto* item = new QTreeWidgetItem(QStringList(ShownText(name.empty() ? folder : name)));
         item->setIcon(0, open);
+        item->setToolTip(0, ShownText(folder));
         item->setData(0, PathRole, QByteArray::fromStdString(folder));
         if (parent)
             parent->addChild(item);
@@ -219,11 +269,12 @@ void TDirectoryListBox::Rebuild() {
         auto* item = new QTreeWidgetItem(QStringList(ShownText(name)));
         item->setIcon(0, closed);
         std::string full = directory_ == "/" ? "/" + name : directory_ + "/" + name;
+        item->setToolTip(0, ShownText(full));
         item->setData(0, PathRole, QByteArray::fromStdString(full));
         current->addChild(item);
     }
     tree_->setCurrentItem(current);
-    tree_->scrollToItem(current);
+    static_cast<FolderTree*>(tree_)->RevealCurrent();
 }
 
 } // namespace vcl

@@ -6,6 +6,7 @@
 #include "vcl/event.h"
 #include "vcl/filectrl.h"
 #include "vcl/forms.h"
+#include "vcl/screen.h"
 
 #include <QTest>
 #include <QTreeWidget>
@@ -106,4 +107,47 @@ TEST_F(DriveChainTest, TheTreeAnnouncesOnlyARealChangeOfFolder) {
     doubleClick(view->currentItem());
     EXPECT_EQ(folders, std::vector<std::string>{VolA});
     EXPECT_EQ(fs::current_path().string(), VolA);
+}
+
+// A folder ten levels below the temporary one (itself two below the root), in the narrower of
+// the two programs' trees, at both resolutions: the current folder's icon and name stand
+// inside the view, its icon fits its line, and every line names its full path in its tooltip.
+TEST(DeepFolderTreeTest, TheCurrentFoldersNameStaysInSight) {
+    testing_support::TTempFolder dir;
+    const std::string deep =
+        dir.MakeFolder("home/kelmora/Documents/saved pages/2026/12/news/tech/reviews/hardware");
+    dir.MakeFolder("home/kelmora/Documents/saved pages/2026/12/news/tech/reviews/hardware/old");
+    testing_support::TRecorders rec;
+    for (int ppi : {96, 120}) {
+        SCOPED_TRACE(ppi);
+        Screen->SetPixelsPerInch(ppi);
+        fs::current_path(deep);
+        auto form = std::make_unique<TForm>();
+        auto* tree = new TDirectoryListBox(form.get());
+        tree->SetDesignBounds(24, 56, 177, 185);
+        tree->SetItemHeight(16);
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()));
+        QTest::qWait(20);
+
+        auto* view = static_cast<QTreeWidget*>(tree->Handle());
+        QTreeWidgetItem* current = view->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(0), "hardware");
+        EXPECT_EQ(current->toolTip(0).toStdString(), deep);
+        EXPECT_EQ(view->topLevelItem(0)->toolTip(0), "/");
+        ASSERT_EQ(current->childCount(), 1);
+        EXPECT_EQ(current->child(0)->toolTip(0).toStdString(), deep + "/old");
+
+        const QRect line = view->visualItemRect(current);
+        EXPECT_LE(view->iconSize().height(), line.height());
+        const int nameRight = line.left() + view->iconSize().width() + 4 +
+                              view->fontMetrics().horizontalAdvance(current->text(0));
+        EXPECT_GE(line.left(), 0);
+        EXPECT_LE(nameRight, view->viewport()->width());
+        EXPECT_TRUE(view->viewport()->rect().contains(line.center()));
+        EXPECT_LE(view->indentation(), ScaleDesign(8));
+        form.reset();
+    }
+    Screen->SetPixelsPerInch(0);
 }
