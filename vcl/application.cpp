@@ -3,6 +3,7 @@
 #include "vcl/dialogs.h"
 #include "vcl/event.h"
 #include "vcl/forms.h"
+#include "vcl/program_end.h"
 
 #include <QApplication>
 #include <QFont>
@@ -65,7 +66,9 @@ int TApplication::Run(std::function<void()> started) {
         main->Show();
     if (started)
         QTimer::singleShot(0, qt_.get(), [started = std::move(started)] { Fire(started); });
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    GuardTheEnd(exitCode);
+    return exitCode;
 }
 
 void TApplication::ProcessMessages() {

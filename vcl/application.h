@@ -52,7 +52,9 @@ public:
 
     // Shows the main form and runs the message loop until it is closed or Halt is called.
     // `started` runs once inside the loop, right after the window is shown, so that what it
-    // does (a scan, its hourglass and message boxes) belongs to the shown window.
+    // does (a scan, its hourglass and message boxes) belongs to the shown window. The program
+    // then ends with the loop's exit code, whatever the clean-up after it meets
+    // (program_end.h).
     int Run(std::function<void()> started = {});
     // Handles the events that are already waiting, then returns.
     void ProcessMessages();

@@ -46,3 +46,17 @@ TEST_F(EndTest, PipesAndDevicesAmongThePagesDoNotHoldUpTheEnd) {
         EXPECT_EQ(end.ExitStatus, 0) << "signal " << end.Signal << "\n" << end.Errors;
     }
 }
+
+// Whatever the clean-up after the message loop meets, a hang or a crash, the program ends
+// with the status it was asked to end with, within the clean-up's limit.
+TEST_F(EndTest, AHangOrACrashWhileEndingStillEndsWithStatusZero) {
+    const std::pair<const char*, const char*> cases[] = {{"--hang-at-end", "--end"},
+                                                         {"--crash-at-end", "--close"}};
+    for (const auto& [trouble, last] : cases) {
+        SCOPED_TRACE(std::string(trouble) + " " + last);
+        const auto end = RunSession({"--folder", folder_, trouble, "--wait", "500", last}, Limit);
+        EXPECT_TRUE(end.Ended) << "still running after " << end.Seconds << " s";
+        EXPECT_EQ(end.ExitStatus, 0) << "signal " << end.Signal << "\n" << end.Errors;
+        EXPECT_NE(end.Errors.find("kelmora: the browser engine"), std::string::npos);
+    }
+}

@@ -8,6 +8,8 @@
 //   --wait MS        let the panes work for MS milliseconds
 //   --end            press "End"
 //   --close          close the main window
+//   --hang-at-end    make the clean-up after the message loop wait for ever
+//   --crash-at-end   make a thread crash during that clean-up
 //
 // The exit status is the program's own.
 #include "grid/form1.h"
@@ -17,10 +19,13 @@
 
 #include <QTimer>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +79,20 @@ std::vector<Step> readSteps(int argc, char** argv) {
         } else if (a == "--close") {
             steps.push_back([] {
                 Form1->Handle()->close();
+                return 0;
+            });
+        } else if (a == "--hang-at-end") {
+            steps.push_back([] {
+                vcl::Application->AddShutdownHook([] {
+                    for (;;)
+                        std::this_thread::sleep_for(std::chrono::hours(1));
+                });
+                return 0;
+            });
+        } else if (a == "--crash-at-end") {
+            steps.push_back([] {
+                vcl::Application->AddShutdownHook(
+                    [] { std::thread([] { std::raise(SIGSEGV); }).join(); });
                 return 0;
             });
         } else {
