@@ -5,6 +5,8 @@
 
 #include "vcl/sysutils.h"
 
+#include <exception>
+
 using namespace vcl;
 
 void TForm1::ShowInPane(const std::u16string& address, int number, int flags) {
@@ -23,12 +25,22 @@ void TForm1::ShowPage(int a) {
         return;
     CurrentPage = PageOfSlot(a);
     const int first = 10 * (CurrentPage - 1) + 1;
+    // A refused address leaves its pane blank and the others showing their pages; the first
+    // refusal is reported once the page is shown.
+    std::exception_ptr refused;
     for (int s = first; s <= first + 8; ++s) {
         const FListType e = SlotOf(FList, s);
         const std::string path = AddressOf(e);
         const int number = FileExists(path) ? e.Number : s;
-        ShowInPane(WideString(path), number, 0);
+        try {
+            ShowInPane(WideString(path), number, 0);
+        } catch (const EOleException&) {
+            if (!refused)
+                refused = std::current_exception();
+        }
     }
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 void TForm1::ListBox1Click(TObject*) {

@@ -227,18 +227,24 @@ TEST_F(PanesTest, ADeletedFileStillGoesToItsPane) {
     EXPECT_EQ(Form->GroupBox2->Caption(), "2");
 }
 
-TEST_F(PanesTest, ARefusedAddressStopsThePageWhereItWasAndIsReported) {
-    EnterPages(3);
-    Form->FList[2].Folder.clear();
-    Form->FList[2].Name = "javascript:alert(1)";
+TEST_F(PanesTest, ARefusedAddressLeavesTheOtherPanesShowingTheirPagesAndIsReportedOnce) {
+    EnterPages(4);
+    for (int slot : {2, 4}) {
+        Form->FList[slot].Folder.clear();
+        Form->FList[slot].Name = slot == 2 ? "javascript:alert(1)" : "data:text/html,x";
+    }
     Form->Show();
+    Rec.Requests->clear();
     vcl::Fire([&] { Form->ShowPage(1); });
     ASSERT_EQ(Rec.Dialogs->size(), 1u);
     EXPECT_NE(Rec.Dialogs->front().Text.find("javascript"), std::string::npos);
-    // Pane 1 got both requests, pane 2 only the empty one; pane 3 nothing.
-    EXPECT_EQ(Sent(Form->WebBrowser1).size(), 2u);
+    // The refused panes got only the empty address; every other pane got its page.
     EXPECT_EQ(Sent(Form->WebBrowser2), std::vector<std::string>{"|0"});
-    EXPECT_TRUE(Sent(Form->WebBrowser3).empty());
+    EXPECT_EQ(Sent(Form->WebBrowser4), std::vector<std::string>{"|0"});
+    for (vcl::TWebBrowser* pane :
+         {Form->WebBrowser1, Form->WebBrowser3, Form->WebBrowser5, Form->WebBrowser9})
+        EXPECT_EQ(Sent(pane).size(), 2u);
+    EXPECT_EQ(Form->CurrentPage, 1);
 }
 
 TEST_F(PanesTest, EnteringTheCurrentFolderAgainKeepsTheListAndThePageShown) {
