@@ -55,9 +55,11 @@ public:
 protected:
     void updateGeometries() override {
         QTreeWidget::updateGeometries();
-        if (!revealPending_ || !isVisible())
+        // A scroll bar that comes or goes narrows or widens the view: the name is placed again.
+        if (!isVisible() || (!revealPending_ && viewport()->width() == revealedWidth_))
             return;
         revealPending_ = false;
+        revealedWidth_ = viewport()->width();
         const QModelIndex current = currentIndex();
         if (!current.isValid())
             return;
@@ -67,8 +69,9 @@ protected:
         // starts at the left edge, so Qt's own scrolling keeps the indentation in sight.
         const QRect line = visualRect(current);
         const int left = line.left() + horizontalScrollBar()->value();
+        // The style's margins around the icon and the text take a few pixels more.
         const int width =
-            iconSize().width() + 8 + fontMetrics().horizontalAdvance(current.data().toString());
+            iconSize().width() + 16 + fontMetrics().horizontalAdvance(current.data().toString());
         horizontalScrollBar()->setValue(std::clamp(left + width - viewport()->width(), 0, left));
     }
     void resizeEvent(QResizeEvent* event) override {
@@ -91,6 +94,7 @@ protected:
 
 private:
     bool revealPending_ = true;
+    int revealedWidth_ = -1;
 };
 
 std::vector<std::string> subfolders(const std::string& folder) {
