@@ -32,6 +32,16 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
     return true;
 }
 
+// Whether the view's document holds the text now; asks the page and waits for its answer.
+bool PageHasText(QWebEngineView* view, const QString& text) {
+    int answer = -1;
+    view->page()->runJavaScript(
+        QStringLiteral("document.body ? document.body.innerText : ''"),
+        [&answer, text](const QVariant& v) { answer = v.toString().contains(text) ? 1 : 0; });
+    WaitUntil([&] { return answer >= 0; }, 5000);
+    return answer == 1;
+}
+
 } // namespace
 
 TEST(SingleBrowserKeys, BackForwardFindAndZoomWhileThePaneHasTheFocus) {
@@ -78,7 +88,10 @@ TEST(SingleBrowserKeys, BackForwardFindAndZoomWhileThePaneHasTheFocus) {
         page = view->focusProxy();
         page->setFocus();
         QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
-        ASSERT_TRUE(WaitUntil([&] { return view->title() == "a"; }));
+        // The title comes back with the history entry before the page's text is there again;
+        // the search below needs the text.
+        ASSERT_TRUE(
+            WaitUntil([&] { return view->title() == "a" && PageHasText(view, "lantern"); }));
 
         page = view->focusProxy();
         page->setFocus();

@@ -12,11 +12,12 @@
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWheelEvent>
 
 namespace vcl {
 
-TFindBar::TFindBar(TPageSource page, QWidget* view, QWidget* parent)
+TFindBar::TFindBar(TPageSource page, QWebEngineView* view, QWidget* parent)
     : QWidget(parent), page_(std::move(page)), view_(view), line_(new QLineEdit(this)),
       count_(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
@@ -37,6 +38,7 @@ TFindBar::TFindBar(TPageSource page, QWidget* view, QWidget* parent)
     count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("999 / 999")));
     line_->installEventFilter(this);
     connect(line_, &QLineEdit::textChanged, this, [this] { Find(true); });
+    connect(view_, &QWebEngineView::loadFinished, this, &TFindBar::FindAgainAfterLoad);
     setAutoFillBackground(true);
     hide();
 }
@@ -94,11 +96,22 @@ void TFindBar::Find(bool forward) {
                    });
 }
 
+// A page that is still loading (just gone back to, or reloaded) may have no text to search
+// yet: when the open bar found nothing, it searches the loaded page afresh.
+void TFindBar::FindAgainAfterLoad() {
+    QWebEnginePage* page = page_();
+    if (!page || !isVisible() || line_->text().isEmpty() || found_ != 0)
+        return;
+    page->findText(QString());
+    Find(true);
+}
+
 QString TFindBar::CountText() const {
     return count_->text();
 }
 
 void TFindBar::ShowCount(int active, int matches) {
+    found_ = matches;
     if (line_->text().isEmpty())
         count_->clear();
     else if (matches == 0)

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QShortcut;
+class QWebEngineView;
 
 namespace vcl {
 
@@ -18,7 +19,7 @@ namespace vcl {
 // and close. Enter finds the next match, Shift+Enter the previous, Esc closes the bar.
 class TFindBar : public QWidget {
 public:
-    TFindBar(TPageSource page, QWidget* view, QWidget* parent);
+    TFindBar(TPageSource page, QWebEngineView* view, QWidget* parent);
     // Shows the bar with its text selected, ready for typing.
     void Open();
     void Close();
@@ -38,9 +39,11 @@ protected:
 private:
     void ShowCount(int active, int matches);
     void PlaceOverParent();
+    void FindAgainAfterLoad();
     TPageSource page_;
-    QWidget* view_;
+    QWebEngineView* view_;
     bool overlay_ = false;
+    int found_ = 0;
     QLineEdit* line_;
     QLabel* count_;
 };
