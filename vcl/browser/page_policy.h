@@ -26,6 +26,8 @@
 //   engine's file loader in its open() or feed it for ever, and the engine's shutdown waits
 //   for that loader; every request for one is refused, in panes and browser windows alike
 //   (request_guard.*).
+// - A page's console writes go nowhere: its console's functions do nothing, in every frame,
+//   so a page logging without end cannot fill the program with messages (GuardProfile).
 // - Help topics are local documents served by the help-file library, which gives each topic
 //   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
 //   The help files themselves are parsed by a process of its own, which gets each file as a

@@ -46,6 +46,22 @@ void GuardProfile(QWebEngineProfile* profile) {
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
     profile->scripts()->insert(script);
+
+    // A page that writes to its console without end would fill the program with messages
+    // nobody reads, faster than they are handled: they are dropped in the page, before they
+    // are sent.
+    QWebEngineScript quiet;
+    quiet.setName(QStringLiteral("kelmora-console-dropped"));
+    quiet.setSourceCode(QStringLiteral(
+        "(() => { const none = () => {};"
+        " for (const name of Object.getOwnPropertyNames(console))"
+        "  if (typeof console[name] === 'function')"
+        "   try { Object.defineProperty(console, name, {value: none, writable: false,"
+        "    configurable: false}); } catch (e) {} })();"));
+    quiet.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    quiet.setWorldId(QWebEngineScript::MainWorld);
+    quiet.setRunsOnSubFrames(true);
+    profile->scripts()->insert(quiet);
 }
 
 } // namespace vcl
