@@ -53,7 +53,7 @@ std::vector<double> ShownTimes(const std::vector<QWidget*>& views,
     std::vector<double> times(views.size(), -1);
     size_t left = views.size();
     while (left > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, PollMs);
+        HandleEvents(PollMs);
         const double now = NowMs();
         for (size_t i = 0; i < views.size(); ++i)
             if (times[i] < 0 && ShowsPage(views[i], backgrounds[i])) {
@@ -78,10 +78,18 @@ double WaitUntilShown(const std::vector<QWidget*>& views, const std::vector<QRgb
     return last;
 }
 
+void HandleEvents(int maxMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+    // The benchmarks run no event loop of their own, and processEvents alone never deletes
+    // what was handed to deleteLater (the engine's views of replaced pages, say): without
+    // this, every renewed pane would look like a leak.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void Pause(int ms) {
     const double end = NowMs() + ms;
     while (NowMs() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        HandleEvents(10);
         QThread::msleep(2);
     }
 }

@@ -28,6 +28,8 @@ std::vector<double> ShownTimes(const std::vector<QWidget*>& views,
 double WaitUntilShown(const std::vector<QWidget*>& views, const std::vector<QRgb>& backgrounds,
                       double start, int timeoutMs);
 
+// Handles the waiting events (for at most maxMs), deferred deletions included.
+void HandleEvents(int maxMs);
 // Handles events for a while.
 void Pause(int ms);
 
