@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,12 +22,34 @@ constexpr char kOutput[] = "memory";
 // presented as the format's: it carries no data.
 constexpr off_t kSecondGuidByte = 0x28;
 
+// Where the header gives the directory's offset (64 bits), and the directory header's size and
+// its fields: chunk size, first listing chunk, number of chunks (32 bits each). Chunks follow
+// the directory header.
+constexpr off_t kDirectoryOffset = 0x48;
+constexpr off_t kDirectoryHeaderSize = 0x54;
+constexpr off_t kChunkSizeField = 0x10;
+constexpr off_t kFirstListingField = 0x20;
+constexpr off_t kChunkCountField = 0x2c;
+// A listing chunk starts with its signature, and gives its previous chunk at this offset (-1
+// for the first chunk of the chain).
+constexpr off_t kPreviousChunkField = 0x0c;
+constexpr std::uint32_t kNoChunk = 0xffffffff;
+// libmspack reads no directory of more chunks than this.
+constexpr std::uint64_t kMaxChunks = 100000;
+
+// A byte libmspack is shown in place of the file's.
+struct Correction {
+    off_t at = 0;
+    unsigned char byte = 0;
+};
+
 struct File {
     int fd = -1;
     off_t position = 0;
     off_t size = 0;
     std::string* sink = nullptr;
     std::uint64_t limit = 0;
+    const std::vector<Correction>* corrections = nullptr;
 };
 
 } // namespace
@@ -35,6 +59,7 @@ struct MspackArchive::System : mspack_system {
     int fd = -1;
     std::string* sink = nullptr;
     std::uint64_t limit = 0;
+    std::vector<Correction> corrections;
 };
 
 namespace {
@@ -51,6 +76,7 @@ mspack_file* OpenFile(mspack_system* self, const char* name, int mode) {
         fstat(system->fd, &info) == 0) {
         file->fd = system->fd;
         file->size = info.st_size;
+        file->corrections = &system->corrections;
     } else if (mode == MSPACK_SYS_OPEN_WRITE && std::strcmp(name, kOutput) == 0 &&
                system->sink != nullptr) {
         file->sink = system->sink;
@@ -75,10 +101,9 @@ int ReadFile(mspack_file* handle, void* buffer, int bytes) {
     if (got < 0) {
         return -1;
     }
-    if (file->position <= kSecondGuidByte && file->position + got > kSecondGuidByte) {
-        auto& byte = static_cast<unsigned char*>(buffer)[kSecondGuidByte - file->position];
-        if (byte == 0x10) {
-            byte = 0x11;
+    for (const Correction& correction : *file->corrections) {
+        if (correction.at >= file->position && correction.at < file->position + got) {
+            static_cast<unsigned char*>(buffer)[correction.at - file->position] = correction.byte;
         }
     }
     file->position += got;
@@ -126,6 +151,85 @@ void Copy(void* from, void* to, size_t bytes) {
     std::memmove(to, from, bytes);
 }
 
+// The little-endian number of `bytes` bytes at `at`, when the whole of it lies in the file.
+std::optional<std::uint64_t> ReadNumber(int fd, off_t size, std::uint64_t at, int bytes) {
+    unsigned char raw[8] = {};
+    if (at > std::uint64_t(size) || std::uint64_t(size) - at < std::uint64_t(bytes) ||
+        pread(fd, raw, size_t(bytes), off_t(at)) != bytes) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = value << 8 | raw[i];
+    }
+    return value;
+}
+
+// chmcmd names the second listing chunk as the first one when the directory needs more than
+// one, so libmspack would skip every object of chunk 0. The chain of listing chunks is followed
+// back from the named chunk, through previous links that lead to lower-numbered listing chunks
+// within the directory, to the chunk that has none; its number is presented instead. A chain
+// that breaks off leaves the header as it is.
+std::optional<std::uint32_t> FirstListingChunk(int fd, off_t size, std::uint64_t directory) {
+    const auto chunkSize = ReadNumber(fd, size, directory + kChunkSizeField, 4);
+    const auto named = ReadNumber(fd, size, directory + kFirstListingField, 4);
+    const auto count = ReadNumber(fd, size, directory + kChunkCountField, 4);
+    if (!chunkSize || !named || !count || *chunkSize < kPreviousChunkField + 4 ||
+        *count > kMaxChunks || *named >= *count) {
+        return std::nullopt;
+    }
+    const std::uint64_t chunks = directory + kDirectoryHeaderSize;
+    const auto isListing = [&](std::uint64_t chunk) {
+        const auto signature = ReadNumber(fd, size, chunks + chunk * *chunkSize, 4);
+        return signature && *signature == 0x4c474d50; // "PMGL"
+    };
+    std::uint64_t chunk = *named;
+    if (!isListing(chunk)) {
+        return std::nullopt;
+    }
+    // Each step goes to a lower number, so the walk ends within `named` (< kMaxChunks) steps.
+    for (;;) {
+        const auto previous =
+            ReadNumber(fd, size, chunks + chunk * *chunkSize + kPreviousChunkField, 4);
+        if (!previous) {
+            return std::nullopt;
+        }
+        if (*previous == kNoChunk) {
+            return std::uint32_t(chunk);
+        }
+        if (*previous >= chunk || !isListing(*previous)) {
+            return std::nullopt;
+        }
+        chunk = *previous;
+    }
+}
+
+// The bytes libmspack is shown in place of the file's, so that files made by chmcmd open whole.
+std::vector<Correction> HeaderCorrections(int fd) {
+    std::vector<Correction> corrections;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return corrections;
+    }
+    const off_t size = info.st_size;
+    if (ReadNumber(fd, size, kSecondGuidByte, 1) == 0x10u) {
+        corrections.push_back({kSecondGuidByte, 0x11});
+    }
+    const auto directory = ReadNumber(fd, size, kDirectoryOffset, 8);
+    if (!directory || *directory > std::uint64_t(size)) {
+        return corrections;
+    }
+    const auto named = ReadNumber(fd, size, *directory + kFirstListingField, 4);
+    const auto first = FirstListingChunk(fd, size, *directory);
+    if (named && first && *first != *named) {
+        for (int i = 0; i < 4; ++i) {
+            corrections.push_back(
+                {off_t(*directory + kFirstListingField + i), (unsigned char)(*first >> (8 * i))});
+        }
+    }
+    return corrections;
+}
+
 bool IsOrdinary(const char* name) {
     return name[0] == '/' && name[1] != '#' && name[1] != '$' && name[1] != '\0' &&
            name[std::strlen(name) - 1] != '/';
@@ -163,6 +267,7 @@ MspackArchive::~MspackArchive() {
 std::unique_ptr<MspackArchive> MspackArchive::Open(int fd) {
     std::unique_ptr<MspackArchive> archive(new MspackArchive);
     archive->system_->fd = fd;
+    archive->system_->corrections = HeaderCorrections(fd);
     archive->decompressor_ = mspack_create_chm_decompressor(archive->system_.get());
     if (archive->decompressor_ == nullptr) {
         return nullptr;

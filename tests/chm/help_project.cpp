@@ -94,7 +94,54 @@ CompiledHelp Build(const QTemporaryDir& temp) {
     return help;
 }
 
+ManyTopicsHelp BuildManyTopics(const QTemporaryDir& temp) {
+    ManyTopicsHelp help;
+    help.topics = 600;
+    help.helpFile = temp.path() + QStringLiteral("/many.chm");
+    QByteArray project = "[OPTIONS]\nCompatibility=1.1 or later\nCompiled file=many.chm\n"
+                         "Default topic=t/p0.htm\nDisplay compile progress=No\n"
+                         "Language=0x409 English (United States)\nTitle=Many\n\n[FILES]\n";
+    if (!temp.isValid() || !QDir(temp.path()).mkpath(QStringLiteral("t"))) {
+        help.error = QStringLiteral("cannot make the many-topics project's folder");
+        return help;
+    }
+    for (int i = 0; i < help.topics; ++i) {
+        const QString name = QStringLiteral("t/p%1.htm").arg(i);
+        QFile topic(temp.path() + QLatin1Char('/') + name);
+        const QByteArray data = ManyTopicsHelp::Topic(i);
+        if (!topic.open(QIODevice::WriteOnly) || topic.write(data) != data.size()) {
+            help.error = QStringLiteral("cannot write ") + name;
+            return help;
+        }
+        project += name.toLatin1() + '\n';
+    }
+    QFile file(temp.path() + QStringLiteral("/many.hhp"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(project) != project.size()) {
+        help.error = QStringLiteral("cannot write the many-topics project");
+        return help;
+    }
+    file.close();
+    help.error = Compile(temp.path(), QStringLiteral("many.hhp"));
+    if (help.error.isEmpty() && !QFile::exists(help.helpFile)) {
+        help.error = QStringLiteral("chmcmd wrote no many.chm");
+    }
+    return help;
+}
+
 } // namespace
+
+QByteArray ManyTopicsHelp::Topic(int number) {
+    return QStringLiteral("<html><head><title>Topic %1</title></head><body><p>Topic %1</p>"
+                          "</body></html>")
+        .arg(number)
+        .toLatin1();
+}
+
+const ManyTopicsHelp& CompiledManyTopics() {
+    static const QTemporaryDir temp;
+    static const ManyTopicsHelp help = BuildManyTopics(temp);
+    return help;
+}
 
 const CompiledHelp& CompiledFixture() {
     static const QTemporaryDir temp;

@@ -35,4 +35,15 @@ struct CompiledHelp {
 
 const CompiledHelp& CompiledFixture();
 
+// A help project of many small topics, written and compiled with chmcmd on first use: enough
+// topics that the file's directory takes several listing chunks.
+struct ManyTopicsHelp {
+    QString helpFile;                    // many.chm; its start page is /t/p0.htm
+    int topics = 0;                      // /t/p0.htm ... /t/p<topics - 1>.htm
+    QString error;                       // why writing or compiling failed; empty when it worked
+    static QByteArray Topic(int number); // the stored bytes of topic `number`
+};
+
+const ManyTopicsHelp& CompiledManyTopics();
+
 } // namespace kelmora::chm::test
