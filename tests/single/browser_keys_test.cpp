@@ -6,12 +6,15 @@
 
 #include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/qtwebengine.h"
+#include "vcl/browser/renderer_check.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -115,4 +118,40 @@ TEST(SingleBrowserKeys, BackForwardFindAndZoomWhileThePaneHasTheFocus) {
         EXPECT_EQ(form.Caption(), "Kelmora ver.0.04   a.htm");
         EXPECT_TRUE(dialogs->empty());
     }
+}
+
+// A renderer that grows while the user browses in the pane keeps its page, and with it the
+// history that back and forward go through.
+TEST(SingleBrowserKeys, AGrowingRendererKeepsThePanesHistory) {
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    testing_support::TTempFolder dir;
+    const std::string first = dir.Touch("a.htm", "<html><head><title>a</title></head></html>");
+    const std::string keeps =
+        dir.Touch("keeps.htm", "<html><head><title>keeps</title></head><body><script>"
+                               "window.kept = new Uint8Array(64 << 20).fill(1);"
+                               "</script></body></html>");
+    const std::string last = dir.Touch("b.htm", "<html><head><title>b</title></head></html>");
+    std::filesystem::current_path(dir.Path());
+    TForm1 form;
+    form.DoCreate();
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Handle()));
+    auto& engine = static_cast<vcl::TQtWebEngine&>(form.WebBrowser1->Engine());
+
+    form.OpenInBrowser(vcl::WideString(first));
+    ASSERT_TRUE(WaitUntil([&] { return engine.View()->title() == "a"; }));
+    QWebEnginePage* page = engine.View()->page();
+    // The first page's share is taken a moment after it has loaded.
+    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    form.OpenInBrowser(vcl::WideString(keeps));
+    ASSERT_TRUE(WaitUntil([&] { return engine.View()->title() == "keeps"; }));
+    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    form.OpenInBrowser(vcl::WideString(last));
+    ASSERT_TRUE(WaitUntil([&] { return engine.View()->title() == "b"; }));
+
+    EXPECT_EQ(engine.View()->page(), page);
+    EXPECT_TRUE(engine.View()->history()->canGoBack());
+    EXPECT_TRUE(dialogs->empty());
 }

@@ -125,10 +125,12 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     // page: a pane whose renderer has not answered for a while, or that is still loading
     // long after it was last sent a page, gets a fresh page, and the busy renderer goes away
     // with the old one. A renderer that has grown well past what its first page took is
-    // renewed too: it keeps much of every page it showed.
+    // renewed too: it keeps much of every page it showed. A control the user browses in
+    // (it has a browser's keys) keeps its history instead.
     const bool stuck =
         page_->isLoading() && lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs);
-    if (stuck || check_->Busy() || check_->Grown())
+    const bool grown = !keepsHistory_ && check_->Grown();
+    if (stuck || check_->Busy() || grown)
         RenewPage();
     lastLoad_.start();
     view_->load(request.Url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : request.Url);
@@ -164,6 +166,7 @@ void TQtWebEngine::SetZoomWheelHandler(std::function<void(int)> handler) {
 void TQtWebEngine::EnableBrowserKeys() {
     if (findBar_)
         return;
+    keepsHistory_ = true;
     const TPageSource page = [this] { return page_; };
     findBar_ = new TFindBar(page, view_, view_);
     findBar_->SetOverlay(true);

@@ -52,6 +52,8 @@ public:
     // Called with +1 or -1 when the wheel turns over the page with Ctrl held.
     virtual void SetZoomWheelHandler(std::function<void(int)> handler) = 0;
     // Gives the page a browser's keys while it has the focus: back and forward, find and zoom.
+    // Such a control keeps its history: its page is renewed only when its renderer is stuck,
+    // busy or past its memory budget, not merely because it has grown.
     virtual void EnableBrowserKeys() = 0;
 };
 
