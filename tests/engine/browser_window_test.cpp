@@ -3,7 +3,7 @@
 // page dialogs that can neither pile up nor hold the window or the program.
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/loopback_server.h"
-#include "tests/engine/watchdog.h"
+#include "tests/support/watchdog.h"
 
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/browsing_keys.h"
@@ -339,7 +339,7 @@ protected:
     std::vector<bool> BlockedWhileShown;
 
 private:
-    TWatchdog watchdog_{120s};
+    testing_support::TWatchdog watchdog_{"a page dialogs test", 120s};
     QTimer watcher_;
 };
 
