@@ -82,4 +82,20 @@ void PrintTo(const EntryState& state, std::ostream* os);
 using Listing = std::map<std::string, EntryState>;
 Listing ListTree(const std::filesystem::path& dir);
 
+// The folders below the home folder where the Firefox-family browsers keep installs.ini and
+// profiles.ini, as the browsers document them: classic, XDG, snap and flatpak folders of
+// Firefox and LibreWolf.
+inline constexpr const char* FirefoxFamilyRoots[] = {
+    ".mozilla/firefox",
+    ".config/mozilla/firefox",
+    "snap/firefox/common/.mozilla/firefox",
+    "snap/firefox/common/.config/mozilla/firefox",
+    ".var/app/org.mozilla.firefox/.mozilla/firefox",
+    ".var/app/org.mozilla.firefox/config/mozilla/firefox",
+    ".librewolf",
+    ".config/librewolf/librewolf",
+    ".var/app/io.gitlab.librewolf-community/.librewolf",
+    ".var/app/io.gitlab.librewolf-community/config/librewolf/librewolf",
+};
+
 } // namespace kelmora::history::testing

@@ -13,6 +13,7 @@ namespace kelmora::history {
 namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using testing::FirefoxFamilyRoots;
 using testing::MakeFirefoxProfiles;
 using ::testing::UnorderedElementsAre;
 using testing::WriteFile;
@@ -117,19 +118,7 @@ TEST_F(ProfileDiscoveryTest, ChromiumProfilesAreDefaultAndNumberedFolders) {
 
 // Each place a Firefox-family browser keeps its profile lists, as the browsers document them.
 TEST_F(ProfileDiscoveryTest, EveryFirefoxAndLibreWolfLayoutIsFound) {
-    const char* roots[] = {
-        ".mozilla/firefox",
-        ".config/mozilla/firefox",
-        "snap/firefox/common/.mozilla/firefox",
-        "snap/firefox/common/.config/mozilla/firefox",
-        ".var/app/org.mozilla.firefox/.mozilla/firefox",
-        ".var/app/org.mozilla.firefox/config/mozilla/firefox",
-        ".librewolf",
-        ".config/librewolf/librewolf",
-        ".var/app/io.gitlab.librewolf-community/.librewolf",
-        ".var/app/io.gitlab.librewolf-community/config/librewolf/librewolf",
-    };
-    for (const char* root : roots) {
+    for (const char* root : FirefoxFamilyRoots) {
         SCOPED_TRACE(root);
         testing_support::TTempFolder temp;
         const fs::path home = temp.Path();

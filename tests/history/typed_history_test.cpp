@@ -58,18 +58,6 @@ TEST_F(TypedHistoryTest, MergesTypedUrlsOfAllBrowsersNewestFirst) {
 // minute, plus one address that several browsers share. All come back newest first, once each,
 // and nothing is written beside any of the databases.
 TEST_F(TypedHistoryTest, EveryBrowserLayoutContributesMergedNewestFirst) {
-    const char* firefoxRoots[] = {
-        ".mozilla/firefox",
-        ".config/mozilla/firefox",
-        "snap/firefox/common/.mozilla/firefox",
-        "snap/firefox/common/.config/mozilla/firefox",
-        ".var/app/org.mozilla.firefox/.mozilla/firefox",
-        ".var/app/org.mozilla.firefox/config/mozilla/firefox",
-        ".librewolf",
-        ".config/librewolf/librewolf",
-        ".var/app/io.gitlab.librewolf-community/.librewolf",
-        ".var/app/io.gitlab.librewolf-community/config/librewolf/librewolf",
-    };
     const char* chromiumProfiles[] = {
         ".config/chromium/Default",
         ".config/google-chrome/Profile 1",
@@ -91,7 +79,7 @@ TEST_F(TypedHistoryTest, EveryBrowserLayoutContributesMergedNewestFirst) {
                         "https://" + std::to_string(minute) + ".example/" + where);
         return expected.front();
     };
-    for (const char* root : firefoxRoots) {
+    for (const char* root : FirefoxFamilyRoots) {
         ++minute;
         const auto profile = MakeFirefoxProfiles(home_, {"p.default"}, root)[0];
         WriteFirefoxDb(profile / "places.sqlite",
