@@ -31,37 +31,42 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
         info.block(true);
 }
 
+namespace {
+
+// Runs `source` in the page's own world at the creation of every document, frames included.
+void AddDocumentScript(QWebEngineProfile* profile, const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    profile->scripts()->insert(script);
+}
+
+} // namespace
+
 void GuardProfile(QWebEngineProfile* profile) {
     // An address of a scheme the engine does not serve would go to the system's opener.
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     profile->setUrlRequestInterceptor(
         new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile));
-    QWebEngineScript script;
-    script.setName(QStringLiteral("kelmora-local-documents-without-own-sockets"));
-    script.setSourceCode(QStringLiteral(
-        "if (location.protocol !== 'http:' && location.protocol !== 'https:')"
-        " for (const name of ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',"
-        " 'RTCIceTransport', 'WebTransport']) delete window[name];"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    profile->scripts()->insert(script);
+    AddDocumentScript(profile, QStringLiteral("kelmora-local-documents-without-own-sockets"),
+                      QStringLiteral("if (location.protocol !== 'http:' && location.protocol !== "
+                                     "'https:') for (const name of ['RTCPeerConnection', "
+                                     "'webkitRTCPeerConnection', 'RTCDataChannel', "
+                                     "'RTCIceTransport', 'WebTransport']) delete window[name];"));
 
     // A page that writes to its console without end would fill the program with messages
     // nobody reads, faster than they are handled: they are dropped in the page, before they
     // are sent.
-    QWebEngineScript quiet;
-    quiet.setName(QStringLiteral("kelmora-console-dropped"));
-    quiet.setSourceCode(QStringLiteral(
-        "(() => { const none = () => {};"
-        " for (const name of Object.getOwnPropertyNames(console))"
-        "  if (typeof console[name] === 'function')"
-        "   try { Object.defineProperty(console, name, {value: none, writable: false,"
-        "    configurable: false}); } catch (e) {} })();"));
-    quiet.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    quiet.setWorldId(QWebEngineScript::MainWorld);
-    quiet.setRunsOnSubFrames(true);
-    profile->scripts()->insert(quiet);
+    AddDocumentScript(
+        profile, QStringLiteral("kelmora-console-dropped"),
+        QStringLiteral("(() => { const none = () => {};"
+                       " for (const name of Object.getOwnPropertyNames(console))"
+                       "  if (typeof console[name] === 'function')"
+                       "   try { Object.defineProperty(console, name, {value: none, writable: "
+                       "false, configurable: false}); } catch (e) {} })();"));
 }
 
 } // namespace vcl
