@@ -1,9 +1,22 @@
 // A page's console messages are dropped in the page: nothing of a flood reaches the program.
+// What the page's script cannot reach (a worker's console) is bounded by the engine: a page
+// that floods its console loses its renderer, and only that page.
 #include "tests/engine/engine_fixture.h"
 
+#include "vcl/browser/console_bound.h"
 #include "vcl/browser/qtwebengine.h"
 
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <signal.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -35,4 +48,76 @@ TEST_F(EngineTest, ConsoleMessagesNeverLeaveThePage) {
     counting.load(QUrl::fromLocalFile(QString::fromStdString(page)));
     ASSERT_TRUE(WaitUntil([&] { return counting.title() == "done"; }));
     EXPECT_EQ(counting.messages, 0);
+}
+
+namespace {
+
+const QColor Green(0, 160, 0), Red(255, 0, 0), Blue(0, 0, 255), White(255, 255, 255);
+
+// A page of one colour that starts a worker running `script` (a worker.js beside it).
+std::string WorkerPage(const QColor& colour) {
+    return "<html><body style=\"margin:0;background:" + colour.name().toStdString() +
+           "\"><script>new Worker('worker.js');</script></body></html>";
+}
+
+bool Ended(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) != 0;
+}
+
+} // namespace
+
+TEST_F(EngineTest, APaneWhoseWorkerFloodsTheConsoleLosesItsPageAndOnlyThatPane) {
+    // Only the console's bound may end the flood here, not the growing renderer's budget.
+    vcl::ScopedOverride<vcl::TRendererBudget> noBudget(
+        vcl::RendererBudget, std::make_unique<vcl::TRendererBudget>(
+                                 vcl::TRendererBudget{std::numeric_limits<std::int64_t>::max()}));
+    Dir.Touch("flood/worker.js", "for (let i = 0;; ++i) console.log(i);");
+    const std::string flood = Dir.Touch("flood/page.htm", WorkerPage(Green));
+    // Below the bound: all at once, then silence.
+    Dir.Touch("chatty/worker.js", "for (let i = 0; i < " +
+                                      std::to_string(vcl::TConsoleBound::Limit / 2) +
+                                      "; ++i) console.log(i);");
+    const std::string chatty = Dir.Touch("chatty/page.htm", WorkerPage(Red));
+    Form->ShowInPane(vcl::WideString(chatty), 2, 0);
+    ASSERT_TRUE(PaneShows(2, Red));
+    QPointer<QWebEnginePage> chattyPage = PaneView(2)->page();
+    const qint64 chattyRenderer = chattyPage->renderProcessPid();
+
+    Form->ShowInPane(vcl::WideString(flood), 1, 0);
+    QPointer<QWebEnginePage> floodPage = PaneView(1)->page();
+    ASSERT_TRUE(WaitUntil([&] { return floodPage->renderProcessPid() > 0; }));
+    const qint64 floodRenderer = floodPage->renderProcessPid();
+    EXPECT_TRUE(WaitUntil([&] { return floodPage.isNull(); })) << "the page was kept";
+    EXPECT_TRUE(WaitUntil([&] { return Ended(floodRenderer); })) << "renderer " << floodRenderer;
+    EXPECT_TRUE(PaneShows(1, White));
+
+    EXPECT_EQ(PaneView(2)->page(), chattyPage.data());
+    EXPECT_FALSE(Ended(chattyRenderer));
+    EXPECT_TRUE(PaneShows(2, Red));
+
+    Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
+    EXPECT_TRUE(PaneShows(1, Blue));
+    EXPECT_TRUE(Dialogs->empty());
+    QTest::mouseClick(Form->Button1->Handle(), Qt::LeftButton);
+    EXPECT_EQ(*Halts, std::vector<int>{0});
+}
+
+// A browser window keeps its address and history: it loses only the flooding page's renderer,
+// as if that had crashed.
+TEST_F(EngineTest, ABrowserWindowWhosePageFloodsTheConsoleLosesOnlyItsRenderer) {
+    Dir.Touch("flood/worker.js", "for (let i = 0;; ++i) console.log(i);");
+    const std::string flood = Dir.Touch("flood/page.htm", WorkerPage(Green));
+    Form->ShowInPane(vcl::WideString(Dir.Touch("red.htm", ColourPage(Red))), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Red));
+
+    Form->ShowInPane(vcl::WideString(flood), 10, vcl::navOpenInNewWindow);
+    ASSERT_EQ(BrowserWindows().size(), 1u);
+    QWebEngineView* window = BrowserWindows()[0];
+    QSignalSpy ended(window->page(), &QWebEnginePage::renderProcessTerminated);
+    EXPECT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
+    EXPECT_EQ(BrowserWindows().size(), 1u);
+    EXPECT_TRUE(window->window()->isVisible());
+    EXPECT_EQ(window->url(), QUrl::fromLocalFile(QString::fromStdString(flood)));
+    EXPECT_TRUE(PaneShows(1, Red));
+    EXPECT_TRUE(Dialogs->empty());
 }

@@ -6,6 +6,9 @@
 //   --url            press "URL"
 //   --line I         click line I of the entry list (from 0)
 //   --wait MS        let the panes work for MS milliseconds
+//   --until-shown MS wait (at most MS milliseconds) until each pane whose page's file name ends
+//                    in a colour ("...-rrggbb.htm") shows that colour at its middle; writes on
+//                    standard error how long that took
 //   --end            press "End"
 //   --close          close the main window
 //   --hang-at-end    make the clean-up after the message loop wait for ever
@@ -17,7 +20,15 @@
 #include "vcl/application.h"
 #include "vcl/sysutils.h"
 
+#include <QColor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <chrono>
 #include <csignal>
@@ -31,6 +42,41 @@
 namespace {
 
 using Step = std::function<int()>; // returns how long to wait before the next step
+
+bool panesShowTheirColours() {
+    static const QRegularExpression named(QStringLiteral("-([0-9a-f]{6})\\.html?$"));
+    for (int n = 1; n <= 9; ++n) {
+        auto* view = static_cast<QWebEngineView*>(Form1->PaneBrowser(n)->Handle());
+        const QRegularExpressionMatch colour = named.match(view->page()->requestedUrl().fileName());
+        if (!colour.hasMatch())
+            continue;
+        const QImage image = view->grab().toImage();
+        if (image.isNull() || image.pixelColor(image.width() / 2, image.height() / 2) !=
+                                  QColor(QLatin1Char('#') + colour.captured(1)))
+            return false;
+    }
+    return true;
+}
+
+// Checks the panes every 20 ms in a loop of its own, so that the next step waits for it.
+int untilShown(int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (panesShowTheirColours() || clock.hasExpired(limitMs))
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    if (panesShowTheirColours())
+        std::fprintf(stderr, "kelmora-session: shown after %lld ms\n",
+                     static_cast<long long>(clock.elapsed()));
+    else
+        std::fprintf(stderr, "kelmora-session: not shown within %d ms\n", limitMs);
+    return 0;
+}
 
 std::vector<Step> readSteps(int argc, char** argv) {
     std::vector<Step> steps;
@@ -71,6 +117,9 @@ std::vector<Step> readSteps(int argc, char** argv) {
         } else if (a == "--wait") {
             const int ms = std::atoi(next().c_str());
             steps.push_back([ms] { return ms; });
+        } else if (a == "--until-shown") {
+            const int ms = std::atoi(next().c_str());
+            steps.push_back([ms] { return untilShown(ms); });
         } else if (a == "--end") {
             steps.push_back([] {
                 Form1->Button1->Click();

@@ -1,6 +1,7 @@
 #include "vcl/browser/browser_window.h"
 
 #include "vcl/browser/browsing_keys.h"
+#include "vcl/browser/console_bound.h"
 #include "vcl/browser/file_reach.h"
 #include "vcl/browser/page_dialogs.h"
 #include "vcl/browser/page_policy.h"
@@ -11,13 +12,17 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <csignal>
 
 namespace vcl {
 
@@ -30,6 +35,7 @@ public:
     WindowPage(TPageDialogs* dialogs, QObject* parent)
         : QWebEnginePage(BrowserProfile(), parent), dialogs_(dialogs) {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        clock_.start();
     }
 
 protected:
@@ -57,9 +63,22 @@ protected:
                           QString* result) override {
         return dialogs_->Prompt(msg, defaultValue, result);
     }
+    // Nothing reads the console. A page that floods it loses its renderer, as a page whose
+    // renderer crashed: the window keeps its address and its history, and reloading starts
+    // the page again.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override {
+        if (console_.Count(clock_.elapsed()))
+            QTimer::singleShot(0, this, [this] {
+                if (const qint64 pid = renderProcessPid(); pid > 0)
+                    ::kill(static_cast<pid_t>(pid), SIGKILL);
+            });
+    }
 
 private:
     TPageDialogs* dialogs_;
+    TConsoleBound console_;
+    QElapsedTimer clock_;
     QUrl opener_; // the page that opened this window (or its opener's), if one did
 };
 

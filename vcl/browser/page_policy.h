@@ -28,6 +28,10 @@
 //   (request_guard.*).
 // - A page's console writes go nowhere: its console's functions do nothing, in every frame,
 //   so a page logging without end cannot fill the program with messages (GuardProfile).
+//   What that script does not reach (a worker's console) is bounded where the messages
+//   arrive: a page that writes more than 2000 within a second loses its renderer, a pane's
+//   page as a renderer past its budget does, a browser window's as if it had crashed
+//   (console_bound.h).
 // - Help topics are local documents served by the help-file library, which gives each topic
 //   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
 //   The help files themselves are parsed by a process of its own, which gets each file as a

@@ -3,6 +3,7 @@
 #include "vcl/browser/page_policy.h"
 #include "vcl/browser/request_guard.h"
 
+#include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineQuotaRequest>
@@ -32,8 +33,9 @@ void refuseWhatAsksTheUser(TPanePage* page) {
 
 } // namespace
 
-TPanePage::TPanePage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent) {
+TPanePage::TPanePage(QWebEngineProfile* profile, QObject* parent, std::function<void()> flooding)
+    : QWebEnginePage(profile, parent), flooding_(std::move(flooding)) {
+    clock_.start();
     setAudioMuted(true);
     QWebEngineSettings* s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -61,7 +63,11 @@ bool TPanePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QS
 }
 
 void TPanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                         const QString&) {}
+                                         const QString&) {
+    // The page is replaced there, outside this call.
+    if (console_.Count(clock_.elapsed()))
+        QTimer::singleShot(0, parent(), flooding_);
+}
 
 QStringList TPanePage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
     return {};

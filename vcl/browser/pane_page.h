@@ -1,10 +1,16 @@
 // The page of a browser pane: a live thumbnail of an untrusted saved page (page_policy.h).
 // Nothing it does may ask the user anything or hold the program up: its dialogs are answered
 // at once, its requests for permissions, full screen and printing are refused, it opens no
-// windows, and a local page cannot move the pane on to a remote address.
+// windows, and a local page cannot move the pane on to a remote address. A page that floods
+// its console loses its renderer (console_bound.h).
 #pragma once
 
+#include "vcl/browser/console_bound.h"
+
+#include <QElapsedTimer>
 #include <QWebEnginePage>
+
+#include <functional>
 
 class QWebEngineProfile;
 
@@ -12,7 +18,9 @@ namespace vcl {
 
 class TPanePage : public QWebEnginePage {
 public:
-    TPanePage(QWebEngineProfile* profile, QObject* parent);
+    // Calls flooding, once and from the event loop (with the page's parent as its context),
+    // when the page writes to its console faster than the bound.
+    TPanePage(QWebEngineProfile* profile, QObject* parent, std::function<void()> flooding);
 
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -24,6 +32,11 @@ protected:
     QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
                             const QStringList& acceptedMimeTypes) override;
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    std::function<void()> flooding_;
+    TConsoleBound console_;
+    QElapsedTimer clock_;
 };
 
 } // namespace vcl

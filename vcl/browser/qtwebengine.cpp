@@ -180,13 +180,17 @@ void TQtWebEngine::EnableBrowserKeys() {
 
 void TQtWebEngine::RenewPage() {
     std::unique_ptr<QWebEnginePage> former(page_);
-    page_ = new TPanePage(BrowserProfile(), view_);
-    // A renderer past its budget loses its page at once; the pane stays blank until it is
-    // given its next address.
-    check_ = new TRendererCheck(page_, [this] {
+    // A renderer past its budget, or whose page floods its console, loses its page at once;
+    // the pane stays blank until it is given its next address. Word of it that comes after
+    // the pane has had its page renewed for another reason is for a page already gone.
+    const auto losePage = [this, page = ++pages_] {
+        if (page != pages_)
+            return;
         RenewPage();
         view_->load(QUrl(QStringLiteral("about:blank")));
-    });
+    };
+    page_ = new TPanePage(BrowserProfile(), view_, losePage);
+    check_ = new TRendererCheck(page_, losePage);
     static_cast<TPaneView*>(view_)->Adopt(page_);
     SetVerticalScrollBarVisible(scrollBars_);
     zoom_->Apply();

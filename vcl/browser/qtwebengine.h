@@ -36,9 +36,10 @@ TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 // the first address the pane is given: the opener, which only ever opens new windows, never
 // starts a renderer. A pane's page is renewed (a fresh page in a fresh renderer) when its
 // renderer is stuck or busy at the moment it is given its next address, when its renderer
-// passes its memory budget, and, unless the control has a browser's keys (and so a history
-// the user goes back in), when its renderer has grown well past what its first page took, so
-// that what a renderer accumulates while paging goes away with it.
+// passes its memory budget or its page floods its console (console_bound.h), and, unless the
+// control has a browser's keys (and so a history the user goes back in), when its renderer
+// has grown well past what its first page took, so that what a renderer accumulates while
+// paging goes away with it.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -69,6 +70,7 @@ private:
     bool scrollBars_ = true;
     bool keepsHistory_ = false;
     QElapsedTimer lastLoad_;
+    int pages_ = 0; // how many pages the pane has had
 };
 
 class TQtWebEngineFactory : public TWebEngineFactory {

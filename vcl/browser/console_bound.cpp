@@ -1,0 +1,16 @@
+#include "vcl/browser/console_bound.h"
+
+namespace vcl {
+
+bool TConsoleBound::Count(std::int64_t nowMs) {
+    if (flooded_)
+        return false;
+    if (count_ == 0 || nowMs - windowStart_ >= WindowMs) {
+        windowStart_ = nowMs;
+        count_ = 0;
+    }
+    flooded_ = ++count_ > Limit;
+    return flooded_;
+}
+
+} // namespace vcl

@@ -1,0 +1,29 @@
+// A bound on how fast a page may write to its console. Nothing reads the messages, but each
+// one is carried from the page's renderer to the program and handled there, and a page that
+// writes without end (a worker's loop, a frame's console) sends them faster than they are
+// handled: they pile up in the renderer and in the program. A page that writes more than
+// Limit messages within one second is flooding, and its page loses its renderer
+// (page_policy.h), as a renderer past its memory budget does.
+#pragma once
+
+#include <cstdint>
+
+namespace vcl {
+
+class TConsoleBound {
+public:
+    // Counts one message that arrived at nowMs (a steady clock). True once: for the message
+    // that makes more than Limit within one window of WindowMs, which starts at the first
+    // message after the last window ended.
+    bool Count(std::int64_t nowMs);
+
+    static constexpr int Limit = 2000;
+    static constexpr int WindowMs = 1000;
+
+private:
+    std::int64_t windowStart_ = 0;
+    int count_ = 0;
+    bool flooded_ = false;
+};
+
+} // namespace vcl
