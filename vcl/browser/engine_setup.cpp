@@ -31,7 +31,7 @@ bool hasGpu() {
 #endif
 }
 
-void addChromiumFlag(QByteArray& flags, const char* flag) {
+void addChromiumFlag(QByteArray& flags, const QByteArray& flag) {
     if (flags.contains(flag))
         return;
     if (!flags.isEmpty())
@@ -53,6 +53,13 @@ void PrepareEngine() {
     // candidates and so no mDNS announcements of them. It applies where no script of ours runs
     // (a frame whose document never loads), which the profile's script cannot reach.
     addChromiumFlag(flags, "--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    // A page's script heap is capped: a renderer whose page keeps allocating objects ends
+    // itself (the script engine's out-of-memory end) near the cap, well before the renderer's
+    // memory budget, and the pane is given its next page in a fresh one. Saved pages need a
+    // small part of it. Script flags the user gave are kept instead.
+    if (!flags.contains("--js-flags="))
+        addChromiumFlag(flags, QByteArray("--js-flags=--max-old-space-size=") +
+                                   QByteArray::number(ScriptHeapMegabytes));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     kelmora::chm::RegisterScheme();
 }

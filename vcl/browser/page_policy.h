@@ -45,7 +45,9 @@
 //   second, or still loads a second after its last address, gets a fresh page (and the busy
 //   renderer goes away) when the pane is given its next address; a renderer past its memory
 //   budget loses its page at once; no renderer runs before its pane is given a page
-//   (qtwebengine.cpp, renderer_check.*).
+//   (qtwebengine.cpp, renderer_check.*). A page's script heap is capped: a page that keeps
+//   allocating objects ends its own renderer near the cap, and the pane shows its next page
+//   in a fresh one (engine_setup.cpp).
 // - Nothing is written: every download is refused by the shared profile (qtwebengine.cpp).
 // - A browser window is a full view the user asked for and behaves as in a browser: its
 //   whole-page loads are the engine's, it may open windows of its own; what its pages load

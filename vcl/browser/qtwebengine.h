@@ -22,9 +22,14 @@ class TPageZoom;
 class TPointerInput;
 
 // What must be in place before the Qt application exists: the engine's command-line flags
-// (no sandbox when running as root, no GPU where there is none, no WebTransport) and the
-// help-file scheme. The application runs it as a start-up step.
+// (no sandbox when running as root, no GPU where there is none, no WebTransport, a cap on
+// each page's script heap) and the help-file scheme. The application runs it as a start-up
+// step.
 void PrepareEngine();
+
+// The cap on the script heap of every page (in MB): a page that keeps allocating objects
+// past it ends its renderer.
+constexpr int ScriptHeapMegabytes = 512;
 
 // The profile every browser control and browser window of the program shares.
 QWebEngineProfile* BrowserProfile();
