@@ -1,13 +1,12 @@
 #include "vcl/sysutils.h"
 
-#include <QStorageInfo>
-#include <QString>
-
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -58,14 +57,29 @@ bool nameMatches(const std::string& pattern, const char* name) {
     return pattern == "*.*" || pattern == "*" || matches(pattern.c_str(), name);
 }
 
+// Whether the folder is the root of a mounted volume, as its path names it. The kernel says
+// whether the folder it reaches is a mount's root; a path that reaches it through a link
+// names a folder inside another volume, so it counts only when it is the folder's own path.
+// Kernels that cannot say are asked the classic way: a root's parent lies on another device,
+// or is the root itself.
 bool isVolumeRoot(const std::string& folder) {
-    QStorageInfo info(QString::fromLocal8Bit(folder));
-    if (!info.isValid())
+    struct statx here;
+    if (statx(AT_FDCWD, folder.c_str(), 0, STATX_INO, &here) != 0)
         return false;
-    fs::path root = fs::path(info.rootPath().toLocal8Bit().toStdString()).lexically_normal();
-    fs::path here = fs::path(folder).lexically_normal();
-    return fs::path(root.string() + "/").lexically_normal() ==
-           fs::path(here.string() + "/").lexically_normal();
+    bool root = false;
+    if (here.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+        root = (here.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    } else {
+        struct stat self, parent;
+        if (stat(folder.c_str(), &self) != 0 ||
+            stat(IncludeTrailingPathDelimiter(folder).append("..").c_str(), &parent) != 0)
+            return false;
+        root = self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+    }
+    if (!root)
+        return false;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(folder.c_str(), nullptr), &std::free);
+    return real && NormalFolder(real.get()) == NormalFolder(folder);
 }
 
 bool isHiddenName(std::string_view name) {

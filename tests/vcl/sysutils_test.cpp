@@ -73,6 +73,32 @@ TEST(SysUtils, EnumerationListsDotsOutsideARootAndClosesOnEveryPath) {
     EXPECT_NE(FindFirst(dir.Path() + "/missing/*.*", faAnyFile, rec), 0);
 }
 
+// A volume's root lists no "." and ".."; a folder reached through a link to a volume's root
+// is named as a folder inside another volume and lists them like one.
+TEST(SysUtils, OnlyAVolumesOwnRootListsNoDots) {
+    testing_support::TTempFolder dir;
+    std::filesystem::create_directory_symlink("/proc", dir.Path() + "/proc-link");
+    struct Case {
+        std::string folder;
+        bool dots;
+    } cases[] = {
+        {"/", false},
+        {"/proc", false},
+        {"/proc/", false},
+        {"/proc/self/..", false},
+        {"/proc/self", true},
+        {dir.Path(), true},
+        {dir.Path() + "/proc-link", true},
+    };
+    for (const Case& c : cases) {
+        TSearchRec rec;
+        ASSERT_EQ(FindFirst(IncludeTrailingPathDelimiter(c.folder) + "*.*", faAnyFile, rec), 0)
+            << c.folder;
+        TFindScope open(rec);
+        EXPECT_EQ(rec.Name == ".", c.dots) << c.folder;
+    }
+}
+
 TEST(SysUtils, AttributesOfFilesFoldersAndLinks) {
     testing_support::TTempFolder dir;
     std::string file = dir.Touch("f.htm");
