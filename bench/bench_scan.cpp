@@ -130,7 +130,8 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
                 rec.Dialogs->size());
 
     Series scan, change, fill, page;
-    std::vector<double> scanPart, fillPart, pagePart, messagesPart, linesPart, widthsPart;
+    std::vector<double> scanPart, fillPart, pagePart, messagesPart, linesPart, widthsPart,
+        everyWidthPart;
     for (int i = 0; i < repeat; ++i) {
         rec.Requests->clear();
         TimeTriple([&] { Form1->ScanFolder(folder); }, folder, cold, i, scan);
@@ -139,16 +140,19 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
             messagesPart.push_back(bench::TimeMs([] { vcl::Application->ProcessMessages(); }));
             scanPart.push_back(bench::TimeMs([&] { Form1->ScanFolder(folder); }));
             fillPart.push_back(bench::TimeMs([] { Form1->FillListBox(); }));
-            linesPart.push_back(bench::TimeMs([] {
+            std::vector<std::string> names;
+            for (int s = 1; s <= Form1->EntryCount; ++s)
+                names.push_back(SlotOf(Form1->FList, s).Name);
+            linesPart.push_back(bench::TimeMs([&] {
                 Form1->ListBox1->Items->Clear();
-                for (int s = 1; s <= Form1->EntryCount; ++s)
-                    Form1->ListBox1->Items->Add(SlotOf(Form1->FList, s).Name);
+                Form1->ListBox1->Items->AddStrings(names);
             }));
-            widthsPart.push_back(bench::TimeMs([] {
+            widthsPart.push_back(
+                bench::TimeMs([&] { return Form1->ListBox1->Canvas->WidestTextWidth(names); }));
+            everyWidthPart.push_back(bench::TimeMs([&] {
                 int widest = 0;
-                for (int s = 1; s <= Form1->EntryCount; ++s)
-                    widest = std::max(
-                        widest, Form1->ListBox1->Canvas->TextWidth(SlotOf(Form1->FList, s).Name));
+                for (const std::string& name : names)
+                    widest = std::max(widest, Form1->ListBox1->Canvas->TextWidth(name));
                 return widest;
             }));
             pagePart.push_back(bench::TimeMs([] { Form1->ShowPage(1); }));
@@ -163,7 +167,9 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
         bench::PrintPart("    of that: the waiting messages", messagesPart, change.figure);
         bench::PrintPart("  of it: FillListBox", fillPart, change.figure);
         bench::PrintPart("    of that: the lines alone", linesPart, change.figure);
-        bench::PrintPart("    of that: every line's width alone", widthsPart, change.figure);
+        bench::PrintPart("    of that: the widest line's width alone", widthsPart, change.figure);
+        bench::PrintPart("    (measuring every line's width instead)", everyWidthPart,
+                         change.figure);
         bench::PrintPart("  of it: ShowPage(1)", pagePart, change.figure);
     }
 }

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace vcl;
 
 namespace {
 
-constexpr const char* Extensions[] = {".HTM", ".htm", ".HTML", ".html", ".MHT", ".mht"};
+constexpr std::string_view Extensions[] = {".HTM", ".htm", ".HTML", ".html", ".MHT", ".mht"};
 constexpr int InitialSlots = 1000;
 constexpr int GrowthStep = 101;
 constexpr int SlotLimit = 5000;
@@ -24,8 +27,12 @@ bool isPlainFolder(int attr) {
     return attr >= faDirectory && attr <= faDirectory + 7;
 }
 
-bool isWebPage(const std::string& name) {
-    const std::string ext = ExtractFileExt(name);
+// A listed name holds no delimiter, so its extension is what follows its last '.'.
+bool isWebPage(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view ext = name.substr(dot);
     return std::find(std::begin(Extensions), std::end(Extensions), ext) != std::end(Extensions);
 }
 
@@ -83,15 +90,10 @@ void TForm1::FillListBox() {
     ListBox1->Items->Clear();
     if (EntryCount == 0)
         return;
-    int widest = 0;
-    // Every separator line is the same text, so it is measured once.
-    const int separatorWidth = ListBox1->Canvas->TextWidth(SeparatorName);
-    for (int s = 1; s <= EntryCount; ++s) {
-        const std::string name = SlotOf(FList, s).Name;
-        ListBox1->Items->Add(name);
-        const int width =
-            name == SeparatorName ? separatorWidth : ListBox1->Canvas->TextWidth(name);
-        widest = std::max(widest, width);
-    }
-    ListBox1->Perform(LB_SETHORIZONTALEXTENT, widest, 0);
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(EntryCount));
+    for (int s = 1; s <= EntryCount; ++s)
+        names.push_back(SlotOf(FList, s).Name);
+    ListBox1->Items->AddStrings(names);
+    ListBox1->Perform(LB_SETHORIZONTALEXTENT, ListBox1->Canvas->WidestTextWidth(names), 0);
 }

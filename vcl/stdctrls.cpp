@@ -6,7 +6,6 @@
 #include "vcl/screen.h"
 
 #include <QCheckBox>
-#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -14,8 +13,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
-
-#include <cmath>
 
 namespace vcl {
 
@@ -134,6 +131,20 @@ int TStrings::Add(const std::string& s) {
     return list_->count() - 1;
 }
 
+void TStrings::AddStrings(const std::vector<std::string>& lines) {
+    QSignalBlocker quiet(list_);
+    QStringList shown;
+    shown.reserve(qsizetype(lines.size()));
+    for (const std::string& s : lines)
+        shown.append(ShownText(s));
+    const int first = list_->count();
+    list_->addItems(shown);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!isAscii(lines[i]))
+            list_->item(first + int(i))
+                ->setData(Qt::UserRole, QByteArray(lines[i].data(), qsizetype(lines[i].size())));
+}
+
 void TStrings::Clear() {
     list_->ClearLines();
 }
@@ -148,12 +159,6 @@ std::string TStrings::Strings(int index) const {
         throw Exception("List index out of bounds (" + IntToStr(index) + ")");
     const QVariant bytes = item->data(Qt::UserRole);
     return bytes.isValid() ? bytes.toByteArray().toStdString() : item->text().toStdString();
-}
-
-int TCanvas::TextWidth(const std::string& s) const {
-    // Rounded up, so that a line measured this many pixels wide is drawn whole in them.
-    return static_cast<int>(
-        std::ceil(QFontMetricsF(surface_->font()).horizontalAdvance(ShownText(s))));
 }
 
 TListBox::TListBox(TForm* Owner)

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "vcl/controls.h"
+#include "vcl/graphics.h"
 
 #include <string>
+#include <vector>
 
 class QListWidget;
 class QPushButton;
@@ -48,6 +50,8 @@ class TStrings {
 public:
     explicit TStrings(ClassicList* list) : list_(list) {}
     int Add(const std::string& s);
+    // Adds the lines in their order, all at once.
+    void AddStrings(const std::vector<std::string>& lines);
     void Clear();
     int Count() const;
     std::string Strings(int index) const;
@@ -55,16 +59,6 @@ public:
 
 private:
     ClassicList* list_;
-};
-
-class TCanvas {
-public:
-    explicit TCanvas(QWidget* surface) : surface_(surface) {}
-    // Width in pixels of a text as the surface draws it in its font.
-    int TextWidth(const std::string& text) const;
-
-private:
-    QWidget* surface_;
 };
 
 inline constexpr unsigned LB_SETHORIZONTALEXTENT = 0x0194;

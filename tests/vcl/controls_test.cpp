@@ -93,6 +93,21 @@ TEST_F(ControlsTest, ListEventsComeFromTheUserOnly) {
     EXPECT_EQ(list->Items->Strings(0), std::string("\xff raw"));
 }
 
+// Lines added all at once follow the lines already there, in their order, each keeping its
+// bytes, and raise no event.
+TEST_F(ControlsTest, LinesAddedAllAtOnceKeepTheirOrderAndBytes) {
+    list->Items->Add("first");
+    const std::vector<std::string> lines = {"a.htm", "\xff\xfe raw.htm", "日本語.htm", "", "z.htm"};
+    list->Items->AddStrings(lines);
+    list->Items->AddStrings({});
+    ASSERT_EQ(list->Items->Count(), 6);
+    EXPECT_EQ(list->Items->Strings(0), "first");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list->Items->Strings(i + 1), lines[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(listClicks, 0);
+    EXPECT_EQ(list->ItemIndex(), -1);
+}
+
 TEST_F(ControlsTest, TheHorizontalExtentIsWhatWasSet) {
     list->Items->Add("short");
     list->Perform(LB_SETHORIZONTALEXTENT, 500, 0);
