@@ -7,6 +7,7 @@
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pane_page.h"
 #include "vcl/browser/request_guard.h"
+#include "vcl/browser/shared_memory.h"
 
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
@@ -120,6 +121,8 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
             OpenBrowserWindow(request.Url);
         return;
     }
+    // With /dev/shm full no renderer can show the page: the user is told once.
+    SharedMemorySpace->Check();
     EnsurePage();
     // A page whose script never yields holds its renderer, which then never takes the next
     // page: a pane whose renderer has not answered for a while, or that is still loading
@@ -191,6 +194,11 @@ void TQtWebEngine::RenewPage() {
     };
     page_ = new TPanePage(BrowserProfile(), view_, losePage);
     check_ = new TRendererCheck(page_, losePage);
+    QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, view_,
+                     [](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                         if (status != QWebEnginePage::NormalTerminationStatus)
+                             SharedMemorySpace->Check();
+                     });
     static_cast<TPaneView*>(view_)->Adopt(page_);
     SetVerticalScrollBarVisible(scrollBars_);
     zoom_->Apply();
