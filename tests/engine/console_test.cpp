@@ -1,4 +1,5 @@
-// A page's console messages are dropped in the page: nothing of a flood reaches the program.
+// A page's console messages are dropped in the page: nothing of a flood reaches the program,
+// through the page's own console or through the console of any window it can reach.
 // What the page's script cannot reach (a worker's console) is bounded by the engine: a page
 // that floods its console loses its renderer, and only that page.
 #include "tests/engine/engine_fixture.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <signal.h>
@@ -20,16 +22,25 @@
 
 namespace {
 
+// Counts the console messages of a page and of every window it opens.
 class CountingPage : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
-    int messages = 0;
+    CountingPage(QWebEngineProfile* profile, QObject* parent = nullptr,
+                 std::shared_ptr<int> messages = std::make_shared<int>(0))
+        : QWebEnginePage(profile, parent), messages_(std::move(messages)) {}
+    int Messages() const { return *messages_; }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
                                   const QString&) override {
-        ++messages;
+        ++*messages_;
     }
+    QWebEnginePage* createWindow(WebWindowType) override {
+        return new CountingPage(profile(), this, messages_);
+    }
+
+private:
+    std::shared_ptr<int> messages_;
 };
 
 } // namespace
@@ -47,7 +58,49 @@ TEST_F(EngineTest, ConsoleMessagesNeverLeaveThePage) {
     CountingPage counting(vcl::BrowserProfile());
     counting.load(QUrl::fromLocalFile(QString::fromStdString(page)));
     ASSERT_TRUE(WaitUntil([&] { return counting.title() == "done"; }));
-    EXPECT_EQ(counting.messages, 0);
+    EXPECT_EQ(counting.Messages(), 0);
+}
+
+// Windows that load no document of their own get no script of the engine's: each route sets
+// `K` to the console of such a window, and the page logs through it.
+TEST_F(EngineTest, ConsoleMessagesOfWindowsThePageMakesNeverLeaveIt) {
+    const std::vector<std::string> routes = {
+        "K = made().contentWindow.console;",
+        "const n = frames.length; made(); K = frames[n].console;",
+        "const f = made(); f.contentDocument.open(); f.contentDocument.write('<p>x');"
+        " f.contentDocument.close(); K = f.contentWindow.console;",
+        "const d = made().contentDocument; d.body.appendChild(d.createElement('iframe'));"
+        " K = d.defaultView.frames[0].console;",
+        "const h = document.body.appendChild(document.createElement('div'));"
+        " K = h.attachShadow({mode: 'closed'}).appendChild(document.createElement('iframe'))"
+        ".contentWindow.console;",
+        "const d = document.body.appendChild(document.createElement('div'));"
+        " d.innerHTML = '<iframe name=\"inner\"></iframe>'; K = window.inner.console;",
+        "const w = window.open(''); K = w.console;",
+        "const w = window.open(''); w.document.write('<iframe></iframe>');"
+        " K = w.frames[0].console;",
+    };
+    std::string tries;
+    for (const std::string& route : routes)
+        tries += "() => { let K; " + route + " return K; },";
+    const std::string page =
+        Dir.Touch("console/made.htm",
+                  "<html><body><script>"
+                  "const made = () => document.body.appendChild(document.createElement('iframe'));"
+                  "const routes = [" +
+                      tries +
+                      "]; const failed = [];"
+                      "onload = () => { routes.forEach((route, i) => { try { const K = route();"
+                      "  for (let j = 0; j < 500; ++j) { K.log(j); K.error(j); K.table([j]); }"
+                      "  } catch (e) { failed.push(i + ': ' + e); } });"
+                      "  document.title = 'done:' + failed.join(', '); };"
+                      "</script></body></html>");
+    CountingPage counting(vcl::BrowserProfile());
+    counting.settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    counting.load(QUrl::fromLocalFile(QString::fromStdString(page)));
+    ASSERT_TRUE(WaitUntil([&] { return counting.title().startsWith("done"); }));
+    EXPECT_EQ(counting.title().toStdString(), "done:");
+    EXPECT_EQ(counting.Messages(), 0);
 }
 
 namespace {

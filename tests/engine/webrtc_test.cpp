@@ -1,8 +1,8 @@
 // WebRTC is closed to local pages: by no route (a frame that never loads a document of its
-// own, a constructor copied out of one, a window opened empty) does a page gather a candidate
-// or send a datagram to a loopback STUN or TURN server; the engine sends no WebRTC UDP at all.
-// TURN over TCP is closed where the profile's script reaches the document: the top window and
-// every frame that loads a document of its own.
+// own, a frame made, written or moved by script, a frame inside a shadow root, a constructor
+// copied out of one, a window opened empty) does a page find a peer connection constructor,
+// gather a candidate, send a datagram to a loopback STUN or TURN server or connect to a
+// loopback TURN server over TCP.
 #include "tests/engine/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
@@ -15,91 +15,194 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// How each route gets hold of a peer connection constructor (`C` is what it finds), and
-// whether the profile's script runs in the document it comes from.
+// How each route gets hold of a peer connection constructor: the code sets `C` to what it
+// finds. `made()` appends a new iframe to the page; `seen()` and `fresh(seen)` find the window
+// of a frame made since by its index in window.frames, which no element's accessor guards,
+// and `appears(seen)` waits for one to appear.
 struct Route {
     std::string name;
     std::string code;
-    bool scripted;
 };
 
 const std::vector<Route> kRoutes = {
-    {"top window", "C = window.RTCPeerConnection || window.webkitRTCPeerConnection;", true},
-    {"script-made frame",
-     "const f = document.createElement('iframe'); document.body.appendChild(f);"
-     "C = f.contentWindow.RTCPeerConnection;",
-     false},
-    {"parser-made frame", "C = document.getElementById('empty').contentWindow.RTCPeerConnection;",
-     true},
-    {"about:blank frame", "C = document.getElementById('blank').contentWindow.RTCPeerConnection;",
-     true},
-    {"javascript: frame", "C = document.getElementById('js').contentWindow.RTCPeerConnection;",
-     true},
-    {"object", "C = document.getElementById('object').contentWindow.RTCPeerConnection;", true},
-    {"written frame",
-     "const f = document.createElement('iframe'); document.body.appendChild(f);"
-     "f.contentDocument.open(); f.contentDocument.write('<p>x'); f.contentDocument.close();"
-     "C = f.contentWindow.RTCPeerConnection;",
-     false},
+    {"top window", "C = window.RTCPeerConnection || window.webkitRTCPeerConnection;"},
+    {"script-made frame", "C = made().contentWindow.RTCPeerConnection;"},
+    {"script-made frame by index", "const s = seen(); made(); C = fresh(s).RTCPeerConnection;"},
+    {"script-made frame in its load event",
+     "const s = seen(); const f = document.createElement('iframe');"
+     "f.onload = () => { C = C || fresh(s).RTCPeerConnection; }; document.body.appendChild(f);"},
+    {"frame inside an inserted subtree",
+     "const s = seen(); const d = document.createElement('div');"
+     "d.appendChild(document.createElement('p')).appendChild(document.createElement('iframe'));"
+     "document.body.appendChild(d); C = fresh(s).RTCPeerConnection;"},
+    {"innerHTML frame", "const d = document.body.appendChild(document.createElement('div'));"
+                        "d.innerHTML = \"<p><iframe name='inner'></iframe></p>\";"
+                        "C = window.inner.RTCPeerConnection;"},
+    {"insertAdjacentHTML frame",
+     "const s = seen(); document.body.insertAdjacentHTML('beforeend', '<iframe></iframe>');"
+     "C = fresh(s).RTCPeerConnection;"},
+    {"loading frame by index",
+     "const s = seen(); const f = document.createElement('iframe'); f.src = 'frame.htm';"
+     "document.body.appendChild(f); C = fresh(s).RTCPeerConnection;"},
+    {"srcdoc frame by index",
+     "const s = seen(); const f = document.createElement('iframe'); f.srcdoc = '<p>x';"
+     "document.body.appendChild(f); C = fresh(s).RTCPeerConnection;"},
+    {"srcdoc frame once loaded",
+     "const f = document.createElement('iframe'); f.srcdoc = '<p>x';"
+     "const loaded = new Promise(r => f.onload = r); document.body.appendChild(f);"
+     "await loaded; C = f.contentWindow.RTCPeerConnection;"},
+    {"script-made javascript: frame",
+     "const f = document.createElement('iframe'); f.src = \"javascript:'<p>x'\";"
+     "document.body.appendChild(f); await new Promise(r => setTimeout(r, 300));"
+     "C = f.contentWindow.RTCPeerConnection;"},
+    {"parser-made frame", "C = document.getElementById('empty').contentWindow.RTCPeerConnection;"},
+    {"about:blank frame", "C = document.getElementById('blank').contentWindow.RTCPeerConnection;"},
+    {"javascript: frame", "C = document.getElementById('js').contentWindow.RTCPeerConnection;"},
+    {"object", "C = document.getElementById('object').contentWindow.RTCPeerConnection;"},
+    {"script-made object, polled",
+     "const s = seen(); const o = document.createElement('object'); o.data = 'about:blank';"
+     "document.body.appendChild(o);"
+     "C = (await appears(s)).RTCPeerConnection;"},
+    {"script-made embed, polled",
+     "const s = seen(); const e = document.createElement('embed'); e.type = 'text/html';"
+     "e.src = 'frame.htm'; document.body.appendChild(e);"
+     "C = (await appears(s)).RTCPeerConnection;"},
+    {"embed given its address once inserted, polled",
+     "const s = seen(); const e = document.body.appendChild(document.createElement('embed'));"
+     "e.type = 'text/html'; e.src = 'frame.htm';"
+     "C = (await appears(s)).RTCPeerConnection;"},
+    {"hidden object shown once inserted, polled",
+     "const s = seen(); const o = document.createElement('object'); o.data = 'frame.htm';"
+     "o.style.display = 'none'; document.body.appendChild(o); o.offsetWidth;"
+     "o.style.display = '';"
+     "C = (await appears(s)).RTCPeerConnection;"},
+    {"written frame", "const f = made(); f.contentDocument.open(); f.contentDocument.write('<p>x');"
+                      "f.contentDocument.close(); C = f.contentWindow.RTCPeerConnection;"},
+    {"frame written into a frame",
+     "const f = made(); const d = f.contentDocument; d.open();"
+     "d.write('<iframe></iframe><script>parent.Written = frames[0].RTCPeerConnection</' +"
+     "'script>'); d.close(); C = window.Written || f.contentWindow.frames[0].RTCPeerConnection;"},
+    {"loading frame written into a frame",
+     "const f = made(); const d = f.contentDocument; d.open();"
+     "d.write('<iframe src=\"frame.htm\"></iframe><script>parent.Loading ="
+     " frames[0].RTCPeerConnection</' + 'script>'); d.close(); C = window.Loading;"},
+    {"loading frame written before a custom element",
+     "const f = made(); const w = f.contentWindow;"
+     "w.customElements.define('x-w', class extends w.HTMLElement { constructor() { super();"
+     " window.Custom = window.Custom || w.frames[0].RTCPeerConnection; } });"
+     "const d = f.contentDocument; d.open(); d.write('<iframe "
+     "src=\"frame.htm\"></iframe><x-w></x-w>');"
+     "d.close(); C = window.Custom;"},
+    {"parsed loading frame used at once", "C = window.Early;"},
+    {"parsed loading frame used by a custom element", "C = window.EarlyCustom;"},
+    {"frame made inside a made frame",
+     "const f = made(); const d = f.contentDocument; d.body.appendChild(d.createElement('iframe'));"
+     "C = f.contentWindow.frames[0].RTCPeerConnection;"},
+    {"frame made by the code of a made frame",
+     "C = made().contentWindow.eval(\"document.body.appendChild(document.createElement('iframe'));"
+     " frames[0].RTCPeerConnection\");"},
+    {"frame moved into another made frame",
+     "const f = made(); const g = made(); g.contentDocument.body.appendChild(f);"
+     "C = g.contentWindow.frames[0].RTCPeerConnection;"},
     {"frame sent to about:blank",
      "const f = document.getElementById('loaded'); f.contentWindow.location = 'about:blank';"
-     "await new Promise(r => setTimeout(r, 500)); C = f.contentWindow.RTCPeerConnection;",
-     true},
+     "await new Promise(r => setTimeout(r, 500)); C = f.contentWindow.RTCPeerConnection;"},
     {"copied constructor",
-     "const f = document.createElement('iframe'); document.body.appendChild(f);"
-     "window.Copied = f.contentWindow.RTCPeerConnection; f.remove(); C = window.Copied;",
-     false},
-    {"empty window", "const w = window.open(''); C = w && w.RTCPeerConnection;", false},
+     "const f = made(); window.Copied = f.contentWindow.RTCPeerConnection; f.remove();"
+     "C = window.Copied;"},
+    {"frame in a shadow root",
+     "const h = document.body.appendChild(document.createElement('div'));"
+     "const f = h.attachShadow({mode: 'closed'}).appendChild(document.createElement('iframe'));"
+     "C = f.contentWindow.RTCPeerConnection;"},
+    {"loading frame in a shadow root",
+     "const h = document.body.appendChild(document.createElement('div'));"
+     "const f = document.createElement('iframe'); f.src = 'frame.htm';"
+     "h.attachShadow({mode: 'open'}).appendChild(f); C = f.contentWindow.RTCPeerConnection;"},
+    {"frame in a parsed shadow root",
+     "C = document.getElementById('host').shadowRoot.querySelector('iframe')"
+     ".contentWindow.RTCPeerConnection;"},
+    {"frame made in a parsed shadow root",
+     "const r = document.getElementById('host').shadowRoot;"
+     "C = r.appendChild(document.createElement('iframe')).contentWindow.RTCPeerConnection;"},
+    {"empty window", "const w = window.open(''); C = w && w.RTCPeerConnection;"},
+    {"frame made in an empty window",
+     "const w = window.open(''); if (w) { const d = w.document;"
+     " d.body.appendChild(d.createElement('iframe')); C = w.frames[0].RTCPeerConnection; }"},
+    {"frame written into an empty window",
+     "const w = window.open(''); if (w) { w.document.write('<iframe></iframe>');"
+     " C = w.frames[0].RTCPeerConnection; }"},
+    {"frame made after the page altered what the guard calls",
+     "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"
+     "WeakSet.prototype.has = () => true; WeakSet.prototype.add = () => {};"
+     "Object.prototype.get = () => {}; Reflect.apply = () => {}; Object.defineProperty = () => {};"
+     "EventTarget.prototype.addEventListener = () => {}; String.prototype.startsWith = () => true;"
+     "Array.prototype[Symbol.iterator] = null; window.MutationObserver = null;"
+     "const s = seen(); made(); C = fresh(s).RTCPeerConnection;"},
 };
 
-// A page that tries every route in turn and notes in its title, for each, "closed" when it
-// found no constructor or could gather nothing, else how many candidates it gathered.
-// STUN and TURN over UDP go to `udpPort` on every route, TURN over TCP to `tcpPort` on the
-// routes the profile's script covers.
+// A page that tries every route in turn: before each it shows "route <i>" in its title, and at
+// the end the result of each route: "no constructor", or what the constructor it found
+// gathered against loopback STUN and TURN servers (UDP to `udpPort`, TCP to `tcpPort`).
 std::string RoutesPage(const std::string& udpPort, const std::string& tcpPort) {
     std::string routes;
     std::string names;
-    std::string scripted;
     for (const Route& route : kRoutes) {
-        routes += "async () => { let C; " + route.code + " return C; },";
+        routes += "async () => { let C; " + route.code + " return C; },\n";
         names += "'" + route.name + "',";
-        scripted += route.scripted ? "true," : "false,";
     }
     return "<!DOCTYPE html><html><head><title>trying</title></head><body>"
            "<iframe id='empty'></iframe><iframe id='blank' src='about:blank'></iframe>"
            "<iframe id='js' src=\"javascript:''\"></iframe>"
            "<object id='object' data='about:blank'></object>"
-           "<iframe id='loaded' src='frame.htm'></iframe><script>"
+           "<iframe id='loaded' src='frame.htm'></iframe>"
+           "<script>window.Early = frames[frames.length - 1].RTCPeerConnection;"
+           "customElements.define('x-early', class extends HTMLElement { constructor() {"
+           " super(); window.EarlyCustom = frames[frames.length - 1].RTCPeerConnection; } });"
+           "</script><iframe src='frame.htm'></iframe><x-early></x-early>"
+           "<div id='host'><template shadowroot='open'><iframe></iframe></template></div>"
+           "<script>"
            "const names = [" +
-           names + "]; const routes = [" + routes + "]; const scripted = [" + scripted +
-           "];"
-           "const udp = [{urls: 'stun:127.0.0.1:" +
+           names + "];\nconst routes = [" + routes +
+           "];\n"
+           "const made = () => document.body.appendChild(document.createElement('iframe'));"
+           "const seen = () => { const s = new Set(); for (let i = 0; i < frames.length; i++)"
+           "  s.add(frames[i]); return s; };"
+           "const fresh = s => { for (let i = 0; i < frames.length; i++)"
+           "  if (!s.has(frames[i])) return frames[i]; };"
+           "const appears = async s => { for (let i = 0; i < 200; i++) { const w = fresh(s);"
+           "  if (w) return w; await new Promise(r => setTimeout(r, 0)); }"
+           "  throw new Error('no frame appeared'); };"
+           "const servers = [{urls: 'stun:127.0.0.1:" +
            udpPort + "'}, {urls: 'stun:localhost:" + udpPort +
            "'},"
            " {urls: 'turn:127.0.0.1:" +
            udpPort +
-           "?transport=udp', username: 'typed-addresses', credential: 'c'}];"
-           "const tcp = [{urls: 'turn:127.0.0.1:" +
+           "?transport=udp', username: 'typed-addresses', credential: 'c'},"
+           " {urls: 'turn:localhost:" +
            tcpPort +
            "?transport=tcp', username: 'typed-addresses', credential: 'c'}];"
-           "const results = {};"
-           "async function gather(C, i) {"
-           "  if (typeof C !== 'function') return 'closed';"
+           "const pause = ms => new Promise(r => setTimeout(r, ms));"
+           "async function gather(C) {"
+           "  if (typeof C !== 'function') return 'no constructor';"
            "  let found = 0;"
-           "  try { const pc = new C({iceServers: scripted[i] ? udp.concat(tcp) : udp});"
+           "  try { const pc = new C({iceServers: servers});"
            "    pc.onicecandidate = e => { if (e.candidate) found++; };"
            "    pc.createDataChannel('d'); await pc.setLocalDescription(await pc.createOffer());"
-           "    await new Promise(r => setTimeout(r, 1500));"
-           "  } catch (e) { return 'closed'; }"
-           "  return found ? found + ' candidates' : 'closed'; }"
-           "onload = async () => { for (let i = 0; i < routes.length; i++) {"
-           "  let r; try { r = await gather(await routes[i](), i); } catch (e) { r = 'closed'; }"
-           "  results[names[i]] = r; }"
+           "    await pause(1500); pc.close();"
+           "  } catch (e) { return 'constructor, ' + e.name; }"
+           "  return 'constructor, ' + found + ' candidates'; }"
+           "onload = async () => { const results = {};"
+           "  for (let i = 0; i < routes.length; i++) {"
+           "    document.title = 'route ' + i; await pause(150);"
+           "    let r; try { r = await gather(await routes[i]()); }"
+           "    catch (e) { r = 'route failed: ' + e; }"
+           "    results[names[i]] = r; await pause(150); }"
            "  document.title = JSON.stringify(results); };"
            "</script></body></html>";
 }
@@ -111,20 +214,40 @@ protected:
         folder_.Touch("rtc/frame.htm", "<html><body>frame</body></html>");
     }
 
+    // Follows the page through its routes, counting the TCP connections to the TURN server
+    // while each runs, then checks that every route was closed.
     void ExpectClosed(QWebEngineView* view) {
         QJsonObject results;
+        std::map<std::string, int> connections;
+        std::string route;
+        int before = 0;
+        const auto note = [&](const std::string& next) {
+            if (!route.empty())
+                connections[route] += tcp_.Connections() - before;
+            before = tcp_.Connections();
+            route = next;
+        };
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                results = QJsonDocument::fromJson(view->title().toUtf8()).object();
+                const QString title = view->title();
+                if (title.startsWith(QStringLiteral("route "))) {
+                    const std::string name = kRoutes.at(title.mid(6).toUInt()).name;
+                    if (name != route)
+                        note(name);
+                    return false;
+                }
+                results = QJsonDocument::fromJson(title.toUtf8()).object();
                 return !results.isEmpty();
             },
-            60000))
+            120000))
             << view->title().toStdString();
         QTest::qWait(1000);
-        for (const Route& route : kRoutes) {
+        note({});
+        for (const Route& r : kRoutes) {
             const std::string result =
-                results.value(QString::fromStdString(route.name)).toString().toStdString();
-            EXPECT_EQ(result, "closed") << route.name;
+                results.value(QString::fromStdString(r.name)).toString().toStdString();
+            EXPECT_EQ(result, "no constructor") << r.name;
+            EXPECT_EQ(connections[r.name], 0) << r.name;
         }
         EXPECT_EQ(udp_.Datagrams(), 0);
         EXPECT_EQ(udp_.Connections(), 0);
@@ -137,7 +260,7 @@ protected:
     std::string page_;
 };
 
-TEST_F(WebRtcTest, APaneGathersNothingByAnyRoute) {
+TEST_F(WebRtcTest, APaneFindsNoPeerConnectionByAnyRoute) {
     vcl::TQtWebEngine pane;
     pane.View()->resize(400, 300);
     pane.View()->show();
@@ -146,7 +269,7 @@ TEST_F(WebRtcTest, APaneGathersNothingByAnyRoute) {
     ExpectClosed(pane.View());
 }
 
-TEST_F(WebRtcTest, ABrowserWindowGathersNothingByAnyRoute) {
+TEST_F(WebRtcTest, ABrowserWindowFindsNoPeerConnectionByAnyRoute) {
     vcl::TBrowserWindow* window =
         vcl::OpenBrowserWindow(QUrl::fromLocalFile(QString::fromStdString(page_)));
     ASSERT_NE(window, nullptr);

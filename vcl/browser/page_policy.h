@@ -12,9 +12,12 @@
 //   image, script, frame, form, fetch, beacon or socket (request_guard.*), and a local page
 //   cannot take a pane or one of its frames to a remote address (pane_page.*). Local documents
 //   have no peer connections and no WebTransport, which open sockets that no request check
-//   sees (GuardProfile's script, and the engine flags in engine_setup.cpp). WebRTC sends no
-//   UDP from any document (no STUN, TURN over UDP, host candidates or mDNS), by an engine
-//   switch that also holds in frames the script never reaches.
+//   sees (GuardProfile's script, and the engine flags in engine_setup.cpp). The script runs in
+//   every document that loads and guards, before the page can use it, every window the page
+//   can reach that loads none of its own: frames made, written or moved by script, frames
+//   inside shadow roots, the empty document a frame holds until its own arrives, windows
+//   opened empty. WebRTC sends no UDP from any document (no STUN, TURN over UDP, host
+//   candidates or mDNS), by an engine switch that holds whatever runs in the page.
 // - Files: a local page reads only the files of its own folder and below (its _files folder,
 //   frames saved beside it) and no help file; a help topic only the help files of its own
 //   folder and no other file. Every stylesheet, image, script, frame, object, worker, XHR and
@@ -26,12 +29,12 @@
 //   engine's file loader in its open() or feed it for ever, and the engine's shutdown waits
 //   for that loader; every request for one is refused, in panes and browser windows alike
 //   (request_guard.*).
-// - A page's console writes go nowhere: its console's functions do nothing, in every frame,
-//   so a page logging without end cannot fill the program with messages (GuardProfile).
-//   What that script does not reach (a worker's console) is bounded where the messages
-//   arrive: a page that writes more than 2000 within a second loses its renderer, a pane's
-//   page as a renderer past its budget does, a browser window's as if it had crashed
-//   (console_bound.h).
+// - A page's console writes go nowhere: the console's functions do nothing in every window
+//   the page can reach, the ones above included, so a page logging without end cannot fill
+//   the program with messages (GuardProfile). What that script does not reach (a worker's
+//   console) is bounded where the messages arrive: a page that writes more than 2000 within
+//   a second loses its renderer, a pane's page as a renderer past its budget does, a browser
+//   window's as if it had crashed (console_bound.h).
 // - Help topics are local documents served by the help-file library, which gives each topic
 //   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
 //   The help files themselves are parsed by a process of its own, which gets each file as a

@@ -33,16 +33,241 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
 
 namespace {
 
-// Runs `source` in the page's own world at the creation of every document, frames included.
-void AddDocumentScript(QWebEngineProfile* profile, const QString& name, const QString& source) {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    profile->scripts()->insert(script);
-}
+// The profile's one document script, run in the page's own world at the creation of every
+// document that loads. It guards the document's window and every same-origin window the page
+// can reach from it, before the page can use that window. The engine runs no script of ours
+// in a frame whose document never loads (a frame a script makes and uses at once, one written
+// with document.open/write, a window opened empty, the empty document a frame holds until its
+// own arrives), so the script that does run guards such windows itself as they appear.
+//
+// A guarded window has no peer connections and no WebTransport when its document is not a web
+// page (they open sockets that no request check sees), and its console's functions do nothing
+// (a page that logs without end would otherwise fill the program with messages nobody reads).
+//
+// Windows appear to the page by these ways, each covered:
+// - a frame's element hands out its window or document (contentWindow, contentDocument,
+//   getSVGDocument) and window.open its new window: these are wrapped in every realm;
+// - a frame a script inserts can be reached by its index in window.frames or by its name:
+//   a capturing 'DOMNodeInserted' listener guards the frames of every subtree a script
+//   inserts before the insertion returns (the parser fires no such events, so the page's own
+//   markup costs nothing there), and a capturing 'load' listener those whose empty document
+//   loads during the insertion, before their own load listeners run;
+// - a frame the parser makes is reached by a script that follows it: a mutation observer
+//   guards it at the microtask checkpoint the parser passes before every script and custom
+//   element it runs; within document.write, which runs both at once, the markup is written in
+//   pieces that end before each of them.
+// Frames in shadow trees are no window's indexed or named children, so only their elements
+// hand them out. document.open removes a document's listeners: they are added again after it.
+// Nothing the script calls once the page has run is looked up anew, and the pieces it puts in
+// place cannot be reconfigured, so a page cannot take them apart.
+constexpr char16_t kGuardScript[] = uR"JS((() => {
+  const { defineProperty, getOwnPropertyDescriptor: describe, getOwnPropertyNames } = Object;
+  const { apply } = Reflect;
+  const getter = (object, name) => describe(object, name).get;
+  const documentOf = getter(window, 'document');
+  const childCountOf = getter(window, 'length');
+  const registryOf = getter(window, 'customElements');
+  const viewOf = getter(Document.prototype, 'defaultView');
+  const urlOf = getter(Document.prototype, 'URL');
+  const targetOf = getter(Event.prototype, 'target');
+  const nodeTypeOf = getter(Node.prototype, 'nodeType');
+  const ownerOf = getter(Node.prototype, 'ownerDocument');
+  const localNameOf = getter(Element.prototype, 'localName');
+  const countOf = getter(NodeList.prototype, 'length');
+  const addedOf = getter(MutationRecord.prototype, 'addedNodes');
+  const select = Element.prototype.querySelectorAll;
+  const listen = EventTarget.prototype.addEventListener;
+  const Observer = MutationObserver;
+  const observe = MutationObserver.prototype.observe;
+  const { startsWith, toLowerCase, indexOf, slice, charCodeAt } = String.prototype;
+  const text = String;
+  const isIn = WeakSet.prototype.has;
+  const put = WeakSet.prototype.add;
+  const guarded = new WeakSet();  // documents
+  const observed = new WeakSet();  // documents
+  const customised = new WeakSet();  // custom element registries that define elements
+  const frameKinds = { __proto__: null, iframe: 0, frame: 1, object: 2, embed: 3 };
+  const windowOf = [getter(HTMLIFrameElement.prototype, 'contentWindow'),
+                    getter(HTMLFrameElement.prototype, 'contentWindow'),
+                    getter(HTMLObjectElement.prototype, 'contentWindow')];
+  const sockets = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',
+                   'RTCIceTransport', 'WebTransport'];
+  const none = () => {};
+
+  const fix = (object, name, value, writable) => {
+    try {
+      defineProperty(object, name, { __proto__: null, value, writable, configurable: false });
+    } catch (e) {}
+  };
+
+  // Guards a window, or the window of a document.
+  const reach = found => {
+    if (found === null || typeof found !== 'object') return;
+    let view = found;
+    try { view = apply(viewOf, found, []); } catch (e) {}
+    if (view) guard(view);
+  };
+  const reachChildren = view => {
+    let count = 0;
+    try { count = apply(childCountOf, view, []); } catch (e) {}
+    for (let i = 0; i < count; i++) guard(view[i]);
+  };
+  // Guards the window of a frame's element. The engine makes an object's or embed's frame
+  // at the next layout; reading a property the element lacks makes it at once.
+  const reachFrame = element => {
+    try {
+      const kind = frameKinds[apply(localNameOf, element, [])];
+      if (kind === undefined) return;
+      if (kind >= 2) void element['kelmora-frame'];
+      if (kind < 3) reach(apply(windowOf[kind], element, []));
+      else reachChildren(apply(viewOf, apply(ownerOf, element, []), []));
+    } catch (e) {}
+  };
+  const reachSubtree = node => {
+    try {
+      if (apply(nodeTypeOf, node, []) !== 1) return;
+      reachFrame(node);
+      const found = apply(select, node, ['iframe,frame,object,embed']);
+      for (let i = 0, n = apply(countOf, found, []); i < n; i++) reachFrame(found[i]);
+    } catch (e) {}
+  };
+  const onInserted = event => { try { reachSubtree(apply(targetOf, event, [])); } catch (e) {} };
+  const onLoad = event => { try { reachFrame(apply(targetOf, event, [])); } catch (e) {} };
+  const onRecords = records => {
+    for (let i = 0; i < records.length; i++) {
+      try {
+        const added = apply(addedOf, records[i], []);
+        for (let j = 0, n = apply(countOf, added, []); j < n; j++) reachSubtree(added[j]);
+      } catch (e) {}
+    }
+  };
+  // Adding a listener twice adds it once, so this is also what runs after document.open.
+  const watch = (view, doc) => {
+    try { apply(listen, view, ['DOMNodeInserted', onInserted, true]); } catch (e) {}
+    try { apply(listen, doc, ['load', onLoad, true]); } catch (e) {}
+    try {
+      if (apply(isIn, observed, [doc])) return;
+      apply(put, observed, [doc]);
+      apply(observe, new Observer(onRecords),
+            [doc, { __proto__: null, childList: true, subtree: true }]);
+    } catch (e) {}
+  };
+  const rewatch = doc => {
+    try {
+      const view = apply(viewOf, doc, []);
+      if (!view) return;
+      watch(view, doc);
+      reachChildren(view);
+    } catch (e) {}
+  };
+
+  // A realm's getters and methods that hand out windows, replaced by ones that guard them.
+  const wrapGetter = (proto, name) => {
+    const original = proto && describe(proto, name);
+    if (!original || !original.get) return;
+    const get = original.get;
+    const wrapped = describe({
+      get [name]() { const found = apply(get, this, []); reach(found); return found; },
+    }, name).get;
+    try {
+      defineProperty(proto, name, { __proto__: null, get: wrapped, set: original.set,
+                                    enumerable: original.enumerable, configurable: false });
+    } catch (e) {}
+  };
+  const wrapMethod = (object, name, after) => {
+    const original = object && object[name];
+    if (typeof original !== 'function') return;
+    const wrapped = {
+      [name]() {
+        const found = apply(original, this, arguments);
+        after(found, this);
+        return found;
+      },
+    }[name];
+    fix(object, name, wrapped, true);
+  };
+  // Where the next piece of written markup begins: at the next script, or at the next element
+  // once the document's window defines custom elements.
+  const nextPiece = (doc, markup, from) => {
+    let everyElement = false;
+    try { everyElement = apply(isIn, customised, [apply(registryOf, apply(viewOf, doc, []), [])]); }
+    catch (e) {}
+    for (let at = apply(indexOf, markup, ['<', from]); at >= 0;
+         at = apply(indexOf, markup, ['<', at + 1])) {
+      if (everyElement) {
+        const c = apply(charCodeAt, markup, [at + 1]) | 32;
+        if (c >= 97 && c <= 122) return at;
+      } else if (apply(toLowerCase, apply(slice, markup, [at + 1, at + 7]), []) === 'script') {
+        return at;
+      }
+    }
+    return -1;
+  };
+  const wrapWrite = (documents, name) => {
+    const original = documents && documents[name];
+    const write = documents && documents.write;
+    if (typeof original !== 'function' || typeof write !== 'function') return;
+    const wrapped = {
+      [name]() {
+        let markup = '';
+        for (let i = 0; i < arguments.length; i++) {
+          if (typeof arguments[i] === 'symbol') return apply(original, this, arguments);
+          markup += text(arguments[i]);
+        }
+        let from = 0;
+        for (let at = nextPiece(this, markup, 1); at > 0; at = nextPiece(this, markup, at + 1)) {
+          apply(write, this, [apply(slice, markup, [from, at])]);
+          rewatch(this);
+          from = at;
+        }
+        const result = apply(original, this, [apply(slice, markup, [from])]);
+        rewatch(this);
+        return result;
+      },
+    }[name];
+    fix(documents, name, wrapped, true);
+  };
+  const wrapRealm = view => {
+    const owners = ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'];
+    for (let i = 0; i < owners.length; i++) {
+      const type = view[owners[i]];
+      wrapGetter(type && type.prototype, 'contentWindow');
+      wrapGetter(type && type.prototype, 'contentDocument');
+    }
+    const svgOwners = ['HTMLIFrameElement', 'HTMLObjectElement', 'HTMLEmbedElement'];
+    for (let i = 0; i < svgOwners.length; i++) {
+      const type = view[svgOwners[i]];
+      wrapMethod(type && type.prototype, 'getSVGDocument', reach);
+    }
+    wrapMethod(view, 'open', reach);
+    const documents = view.Document && view.Document.prototype;
+    wrapMethod(documents, 'open', (found, doc) => { reach(found); rewatch(doc); });
+    wrapWrite(documents, 'write');
+    wrapWrite(documents, 'writeln');
+    const registries = view.CustomElementRegistry && view.CustomElementRegistry.prototype;
+    wrapMethod(registries, 'define', (found, registry) => apply(put, customised, [registry]));
+  };
+
+  const guard = view => {
+    let doc;
+    try { doc = apply(documentOf, view, []); } catch (e) { return; }  // another origin's
+    if (!doc || apply(isIn, guarded, [doc])) return;
+    apply(put, guarded, [doc]);
+    const url = apply(urlOf, doc, []);
+    if (!apply(startsWith, url, ['http:']) && !apply(startsWith, url, ['https:']))
+      for (let i = 0; i < sockets.length; i++) try { delete view[sockets[i]]; } catch (e) {}
+    try {
+      const console = view.console;
+      const names = getOwnPropertyNames(console);
+      for (let i = 0; i < names.length; i++)
+        if (typeof console[names[i]] === 'function') fix(console, names[i], none, false);
+    } catch (e) {}
+    try { wrapRealm(view); } catch (e) {}
+    watch(view, doc);
+  };
+
+  guard(window);
+})();)JS";
 
 } // namespace
 
@@ -51,22 +276,13 @@ void GuardProfile(QWebEngineProfile* profile) {
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     profile->setUrlRequestInterceptor(
         new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile));
-    AddDocumentScript(profile, QStringLiteral("kelmora-local-documents-without-own-sockets"),
-                      QStringLiteral("if (location.protocol !== 'http:' && location.protocol !== "
-                                     "'https:') for (const name of ['RTCPeerConnection', "
-                                     "'webkitRTCPeerConnection', 'RTCDataChannel', "
-                                     "'RTCIceTransport', 'WebTransport']) delete window[name];"));
-
-    // A page that writes to its console without end would fill the program with messages
-    // nobody reads, faster than they are handled: they are dropped in the page, before they
-    // are sent.
-    AddDocumentScript(
-        profile, QStringLiteral("kelmora-console-dropped"),
-        QStringLiteral("(() => { const none = () => {};"
-                       " for (const name of Object.getOwnPropertyNames(console))"
-                       "  if (typeof console[name] === 'function')"
-                       "   try { Object.defineProperty(console, name, {value: none, writable: "
-                       "false, configurable: false}); } catch (e) {} })();"));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("kelmora-guard"));
+    script.setSourceCode(QString::fromUtf16(kGuardScript));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    profile->scripts()->insert(script);
 }
 
 } // namespace vcl

@@ -30,8 +30,9 @@ private:
 
 // Guards every page of the profile: addresses of schemes the engine does not serve are never
 // handed to the system's opener, requests pass the guard above (whole-page loads left to
-// the engine), and local documents go without peer connections and WebTransport, which open
-// sockets of their own that no request check sees.
+// the engine), local documents go without peer connections and WebTransport, which open
+// sockets of their own that no request check sees, and console functions do nothing; the
+// last two hold in every window a page can reach, loaded or not.
 void GuardProfile(QWebEngineProfile* profile);
 
 } // namespace vcl
