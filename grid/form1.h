@@ -88,6 +88,9 @@ public:
     int DirListTop = 0;
 
     TEntryList FList;
+    // The list the next scan is built in: the one FList held before the last scan, whose
+    // slots and strings a scan reuses instead of making a new list each time.
+    TEntryList ScanBuffer;
     int EntryCount = 0;
     int CurrentPage = 0;
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace vcl;
@@ -36,6 +37,13 @@ bool isWebPage(std::string_view name) {
     return std::find(std::begin(Extensions), std::end(Extensions), ext) != std::end(Extensions);
 }
 
+// Fills a slot field by field, so that its strings keep the room they already have.
+void refill(FListType& slot, std::string_view name, std::string_view folder, int number) {
+    slot.Name.assign(name);
+    slot.Folder.assign(folder);
+    slot.Number = number;
+}
+
 } // namespace
 
 int TForm1::ScanFolder(const std::string& folder) {
@@ -49,7 +57,10 @@ int TForm1::ScanFolder(const std::string& folder) {
 
     // The new list is built aside and replaces the old one only when the scan succeeds, so
     // that a refused folder leaves the list, the panes and what a click opens consistent.
-    TEntryList list(InitialSlots);
+    TEntryList& list = ScanBuffer;
+    list.resize(InitialSlots);
+    for (FListType& slot : list)
+        refill(slot, {}, {}, 0);
     int count = 0;
     int growth = 0;
     do {
@@ -78,10 +89,10 @@ int TForm1::ScanFolder(const std::string& folder) {
             ++count;
             ++growth;
         }
-        list[static_cast<size_t>(count)] = {rec.Name, path, count};
+        refill(list[static_cast<size_t>(count)], rec.Name, path, count);
     } while (FindNext(rec) == 0);
 
-    FList = std::move(list);
+    std::swap(FList, list);
     EntryCount = count;
     return 1;
 }

@@ -90,10 +90,15 @@ TEST_F(GridTest, SlotsAndSeparatorsFollowTheCountOfPages) {
     struct Case {
         int pages, entryCount;
     } cases[] = {{0, 0}, {1, 1}, {9, 9}, {10, 11}, {18, 19}, {19, 21}, {25, 27}, {4500, 4999}};
-    for (const Case& c : cases) {
+    // From the fewest pages to the most and back: a list built where a longer one was kept
+    // nothing of it.
+    std::vector<Case> visits(std::begin(cases), std::end(cases));
+    visits.insert(visits.end(), std::next(std::rbegin(cases)), std::rend(cases));
+    for (const Case& c : visits) {
         SCOPED_TRACE(c.pages);
         const std::string sub = "n" + std::to_string(c.pages);
-        makePages(Dir, sub, c.pages);
+        if (!fs::exists(fs::path(Dir.Path()) / sub))
+            makePages(Dir, sub, c.pages);
         Enter(Dir.Path() + "/" + sub);
         ASSERT_TRUE(Texts().empty());
         EXPECT_EQ(Form->EntryCount, c.entryCount);
