@@ -84,6 +84,15 @@ TEST_F(SharedMemoryTest, ARendererEndingWhenSharedMemoryHasRunOutIsReportedOnce)
     EXPECT_EQ(*Halts, std::vector<int>{0});
 }
 
+TEST_F(SharedMemoryTest, ANearlyFullSharedMemoryIsReportedWhenABrowserWindowIsOpened) {
+    Available = 0;
+    Form->ShowInPane(vcl::WideString(Dir.Touch("red.htm", ColourPage(Red))), 10,
+                     vcl::navOpenInNewWindow);
+    ASSERT_TRUE(WaitUntil([&] { return !Dialogs->empty(); }));
+    EXPECT_EQ(BrowserWindows().size(), 1u);
+    ExpectOneBox();
+}
+
 // Without an answer to how much room there is, nothing is said.
 TEST_F(SharedMemoryTest, AnUnknownRoomIsNotReported) {
     Available = -1;

@@ -116,13 +116,14 @@ QWidget* TQtWebEngine::Window() {
 }
 
 void TQtWebEngine::Navigate(const TNavigation& request) {
+    // With /dev/shm full no renderer can show the page, in a pane or a window: the user is
+    // told once.
+    SharedMemorySpace->Check();
     if (request.Flags == navOpenInNewWindow) {
         if (!request.Url.isEmpty())
             OpenBrowserWindow(request.Url);
         return;
     }
-    // With /dev/shm full no renderer can show the page: the user is told once.
-    SharedMemorySpace->Check();
     EnsurePage();
     // A page whose script never yields holds its renderer, which then never takes the next
     // page: a pane whose renderer has not answered for a while, or that is still loading
