@@ -1,7 +1,8 @@
 // The memory of kelmora-grid and all its engine processes while paging: at idle, at the
 // first show of nine pages and after 20, 50 and 100 page changes (list clicks through the
 // six pages of a folder of 54), on small and on realistic pages. Each run is a fresh process
-// ("--paging=FOLDER"); the kinds of page take turns.
+// ("--paging=FOLDER"); the kinds of page take turns ("--only=pages-many" or "=real-many"
+// runs one of them).
 //
 // With "--models": for each of the browser engine's process models, the memory with nine
 // pages shown and whether the program stays responsive in it: while one pane runs a script
@@ -120,7 +121,9 @@ int MeasureOne(vcl::TApplication& app, const std::string& root) {
     _exit(0);
 }
 
-// The memory of the whole process tree at one point of a paging run: one POINT line.
+// The memory of the whole process tree at one point of a paging run: one POINT line, with
+// the proportional set size of each kind of process split by kind of page (its own heap,
+// files, shared memory) and its private memory, so that growth can be placed.
 void PrintPoint(const char* point) {
     const auto tree = bench::ProcessTree(getpid());
     std::printf("POINT %s processes=%zu", point, tree.size());
@@ -134,8 +137,22 @@ void PrintPoint(const char* point) {
         if (p.Kind == "renderer")
             renderersKb += p.PssKb;
     }
-    std::printf(" pss_kb=%ld private_kb=%ld program_pss_kb=%ld renderers_pss_kb=%ld\n",
+    std::printf(" pss_kb=%ld private_kb=%ld program_pss_kb=%ld renderers_pss_kb=%ld",
                 bench::TotalPssKb(tree), bench::TotalPrivateKb(tree), programKb, renderersKb);
+    for (const auto& [kind, count] : bench::KindCounts(tree)) {
+        bench::TProcessMemory sum;
+        for (const auto& p : tree)
+            if (p.Kind == kind) {
+                sum.PssAnonKb += p.PssAnonKb;
+                sum.PssFileKb += p.PssFileKb;
+                sum.PssShmemKb += p.PssShmemKb;
+                sum.PrivateKb += p.PrivateKb;
+            }
+        std::printf(" %s_anon_kb=%ld %s_file_kb=%ld %s_shmem_kb=%ld %s_private_kb=%ld",
+                    kind.c_str(), sum.PssAnonKb, kind.c_str(), sum.PssFileKb, kind.c_str(),
+                    sum.PssShmemKb, kind.c_str(), sum.PrivateKb);
+    }
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -234,16 +251,25 @@ std::vector<std::string> RunPaging(const char* self, const std::string& folder) 
     return lines;
 }
 
-int PagingTable(const char* self, const std::string& root, int repeat) {
+// only: one kind of page to run ("pages-many" or "real-many"), or empty for both.
+int PagingTable(const char* self, const std::string& root, int repeat, const std::string& only) {
     const char* const points[] = {"idle", "first", "after20", "after50", "after100"};
     const char* const kinds[] = {"pages-many", "real-many"};
-    // pss[kind][point][run], likewise private memory.
+    // pss[kind][point][run], likewise private memory and the parts of the breakdown.
     std::vector<std::vector<std::vector<double>>> pss(2, std::vector<std::vector<double>>(5)),
         priv = pss;
+    const char* const parts[] = {"program_anon_kb",     "program_file_kb",  "program_shmem_kb",
+                                 "renderer_anon_kb",    "renderer_file_kb", "renderer_shmem_kb",
+                                 "renderer_private_kb", "zygote_private_kb"};
+    constexpr int PartCount = static_cast<int>(std::size(parts));
+    std::vector<std::vector<std::vector<std::vector<double>>>> part(
+        PartCount, std::vector<std::vector<std::vector<double>>>(2, pss[0]));
     std::printf("memory while paging: the program and all its engine processes, each run a "
                 "fresh process\n");
     for (int i = 0; i < repeat; ++i)
         for (int k = 0; k < 2; ++k) {
+            if (!only.empty() && only != kinds[k])
+                continue;
             std::printf("run %d, %s:\n", i + 1, kinds[k]);
             for (const std::string& line : RunPaging(self, root + "/" + kinds[k])) {
                 std::printf("  %s\n", line.c_str());
@@ -251,17 +277,34 @@ int PagingTable(const char* self, const std::string& root, int repeat) {
                     if (line.rfind(std::string("POINT ") + points[p] + " ", 0) == 0) {
                         pss[k][p].push_back(Megabytes(line, "pss_kb"));
                         priv[k][p].push_back(Megabytes(line, "private_kb"));
+                        for (int q = 0; q < PartCount; ++q)
+                            part[q][k][p].push_back(Megabytes(line, parts[q]));
                     }
             }
         }
     std::printf("\nmedians of %d runs (MB)\n| pages | point | PSS | private |\n|---|---|---|---|\n",
                 repeat);
+    auto ran = [&](int k) { return !pss[k][1].empty(); };
     for (int k = 0; k < 2; ++k)
-        for (int p = 0; p < 5; ++p)
+        for (int p = 0; p < 5 && ran(k); ++p)
             std::printf("| %s | %s | %.0f | %.0f |\n", kinds[k], points[p],
                         bench::Median(pss[k][p]), bench::Median(priv[k][p]));
+    std::printf(
+        "\nwhere it is, medians (MB): PSS of the program and of the renderers by kind of "
+        "page (own heap, files, shared memory), the renderers' and zygotes' private\n"
+        "| pages | point | program own | files | shared | renderers own | files | shared "
+        "| renderers private | zygotes private |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    for (int k = 0; k < 2; ++k)
+        for (int p = 1; p < 5 && ran(k); ++p) {
+            std::printf("| %s | %s |", kinds[k], points[p]);
+            for (int q = 0; q < PartCount; ++q)
+                std::printf(" %.1f |", bench::Median(part[q][k][p]));
+            std::printf("\n");
+        }
     std::printf("\n");
     for (int k = 0; k < 2; ++k) {
+        if (!ran(k))
+            continue;
         const std::string kind = kinds[k];
         bench::PrintRow(kind + ": PSS after 100 changes / first show", pss[k][4], pss[k][1], 1.25,
                         "MB");
@@ -281,12 +324,15 @@ int main(int argc, char** argv) {
     bool one = false;
     bool models = false;
     std::string paging;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         one = one || arg == "--one";
         models = models || arg == "--models";
         if (arg.rfind("--paging=", 0) == 0)
             paging = arg.substr(9);
+        if (arg.rfind("--only=", 0) == 0)
+            only = arg.substr(7);
     }
     const QByteArray ownFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     vcl::TApplication app(argc, argv);
@@ -296,7 +342,7 @@ int main(int argc, char** argv) {
     if (one)
         return MeasureOne(app, root);
     if (!models)
-        return PagingTable(argv[0], root, bench::IntOption(argc, argv, "repeat", 3));
+        return PagingTable(argv[0], root, bench::IntOption(argc, argv, "repeat", 3), only);
 
     const int repeat = bench::IntOption(argc, argv, "repeat", 5);
     constexpr size_t ModelCount = std::size(Models);

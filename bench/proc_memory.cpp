@@ -64,6 +64,12 @@ TProcessMemory memoryOf(pid_t pid, const std::string& kind) {
     while (in >> key) {
         if (key == "Pss:" && in >> value)
             m.PssKb = value;
+        else if (key == "Pss_Anon:" && in >> value)
+            m.PssAnonKb = value;
+        else if (key == "Pss_File:" && in >> value)
+            m.PssFileKb = value;
+        else if (key == "Pss_Shmem:" && in >> value)
+            m.PssShmemKb = value;
         else if ((key == "Private_Clean:" || key == "Private_Dirty:") && in >> value)
             m.PrivateKb += value;
         in.ignore(1 << 20, '\n');

@@ -14,6 +14,11 @@ struct TProcessMemory {
     std::string Kind;   // "program", or the engine process's --type ("renderer", "zygote", ...)
     long PssKb = 0;     // proportional: shared pages split among the processes that map them
     long PrivateKb = 0; // unique: pages that no other process maps
+    // The proportional set size by kind of page: the process's own heap and stacks, files
+    // (libraries, fonts) and shared memory (the engine's buffers between its processes).
+    long PssAnonKb = 0;
+    long PssFileKb = 0;
+    long PssShmemKb = 0;
 };
 
 // The process and all its descendants, the process first.
