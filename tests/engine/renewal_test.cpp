@@ -1,8 +1,9 @@
 // When the panes start and renew their renderers: none before a pane is given a page, none
 // for the opener; a busy pane (a page that spins after loading) is renewed when it is given
-// its next page; a renderer past its memory budget loses its page at once; one that grew well
-// past its first page is renewed at the next page. Every wait has a time limit, so that a
-// regression fails instead of hanging.
+// its next page; a renderer past its memory budget loses its page at once; one that grew
+// past its first page is renewed at the next page, and after heavy pages the pane's next
+// pages come in fresh renderers. Every wait has a time limit, so that a regression fails
+// instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
 #include "vcl/browser/qtwebengine.h"
@@ -122,7 +123,7 @@ TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
     EXPECT_TRUE(Dialogs->empty());
 }
 
-TEST_F(EngineTest, ARendererThatGrewWellPastItsFirstPageIsRenewedAtTheNextPage) {
+TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesComeFresh) {
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
     ASSERT_TRUE(PaneShows(1, Green));
     const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
@@ -141,6 +142,14 @@ TEST_F(EngineTest, ARendererThatGrewWellPastItsFirstPageIsRenewedAtTheNextPage) 
     // The page after it comes in a fresh renderer, and the grown one goes away.
     Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
     EXPECT_TRUE(PaneShows(1, Blue));
-    EXPECT_NE(PaneView(1)->page()->renderProcessPid(), first);
+    const int second = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    EXPECT_NE(second, first);
     EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
+
+    // It grew that much over one page: the pane's next page comes in a fresh renderer too,
+    // although the light page it holds has not made it grow.
+    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green-again.htm", ColourPage(Green))), 1, 0);
+    EXPECT_TRUE(PaneShows(1, Green));
+    EXPECT_NE(PaneView(1)->page()->renderProcessPid(), second);
 }

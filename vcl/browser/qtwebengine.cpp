@@ -128,16 +128,33 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     // A page whose script never yields holds its renderer, which then never takes the next
     // page: a pane whose renderer has not answered for a while, or that is still loading
     // long after it was last sent a page, gets a fresh page, and the busy renderer goes away
-    // with the old one. A renderer that has grown well past what its first page took is
-    // renewed too: it keeps much of every page it showed. A control the user browses in
-    // (it has a browser's keys) keeps its history instead.
+    // with the old one. A renderer that keeps too much of the pages it showed is renewed too.
     const bool stuck =
         page_->isLoading() && lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs);
-    const bool grown = !keepsHistory_ && check_->Grown();
-    if (stuck || check_->Busy() || grown)
+    if (stuck || check_->Busy() || KeepsTooMuch())
         RenewPage();
     lastLoad_.start();
     view_->load(request.Url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : request.Url);
+}
+
+bool TQtWebEngine::KeepsTooMuch() {
+    // A control the user browses in (it has a browser's keys) keeps its history instead.
+    if (keepsHistory_)
+        return false;
+    const std::int64_t growth = check_->Growth();
+    if (growth > TRendererCheck::MaxGrowthBytes) {
+        // What a page leaves behind shows only once the next page is in: a renderer that
+        // grew this much over its first page or two had heavy pages, and the pane's next
+        // pages get fresh renderers before they can grow.
+        if (check_->PagesShown() <= 2 && growth > HeavyPageBytes)
+            heavyRenewals_ = HeavyRenewals;
+        return true;
+    }
+    if (heavyRenewals_ > 0 && check_->PagesShown() > 0) {
+        --heavyRenewals_;
+        return true;
+    }
+    return false;
 }
 
 void TQtWebEngine::SetVerticalScrollBarVisible(bool visible) {
@@ -183,7 +200,12 @@ void TQtWebEngine::EnableBrowserKeys() {
 }
 
 void TQtWebEngine::RenewPage() {
-    std::unique_ptr<QWebEnginePage> former(page_);
+    // The former page, and its renderer with it, goes once this call is done: taking it down
+    // here would hold up the next pane's page when the panes are renewed one after another.
+    // Its check goes at once.
+    delete check_;
+    if (page_)
+        page_->deleteLater();
     // A renderer past its budget, or whose page floods its console, loses its page at once;
     // the pane stays blank until it is given its next address. Word of it that comes after
     // the pane has had its page renewed for another reason is for a page already gone.

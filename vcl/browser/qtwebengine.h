@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <cstdint>
+
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -43,8 +45,8 @@ TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 // renderer is stuck or busy at the moment it is given its next address, when its renderer
 // passes its memory budget or its page floods its console (console_bound.h), and, unless the
 // control has a browser's keys (and so a history the user goes back in), when its renderer
-// has grown well past what its first page took, so that what a renderer accumulates while
-// paging goes away with it.
+// has grown past what its first page took, or right after heavy pages, so that what a
+// renderer accumulates while paging goes away with it.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -62,10 +64,18 @@ public:
 
     // How long a load may go on before the next one takes a fresh page instead.
     static constexpr int StuckLoadMs = 1000;
+    // A renderer that grew by more than this over its first page or two held heavy pages: the
+    // pane's next HeavyRenewals pages each come in a fresh renderer, and then the pane
+    // measures again.
+    static constexpr std::int64_t HeavyPageBytes = std::int64_t(4) << 20;
+    static constexpr int HeavyRenewals = 10;
 
 private:
     void EnsurePage();
     void RenewPage();
+    // Whether the renderer has kept so much of the pages it showed that the next page should
+    // come in a fresh one.
+    bool KeepsTooMuch();
     QWebEngineView* view_;
     QWebEnginePage* page_ = nullptr;
     TRendererCheck* check_ = nullptr;
@@ -76,6 +86,7 @@ private:
     bool keepsHistory_ = false;
     QElapsedTimer lastLoad_;
     int pages_ = 0; // how many pages the pane has had
+    int heavyRenewals_ = 0;
 };
 
 class TQtWebEngineFactory : public TWebEngineFactory {

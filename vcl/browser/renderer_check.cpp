@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -55,7 +54,7 @@ TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> overB
     timer_.start();
     QObject::connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && page_->url().scheme() != QStringLiteral("about"))
-            firstPageShown_ = true;
+            ++pagesShown_;
     });
 }
 
@@ -63,11 +62,11 @@ bool TRendererCheck::Busy() const {
     return lastAnswer_.hasExpired(BusyMs);
 }
 
-bool TRendererCheck::Grown() const {
+std::int64_t TRendererCheck::Growth() const {
     if (firstPageBytes_ <= 0)
-        return false;
+        return -1;
     const std::int64_t now = OwnResidentBytes(page_->renderProcessPid());
-    return now > firstPageBytes_ + std::max(firstPageBytes_ / 4, MinGrowthBytes);
+    return now < 0 ? -1 : now - firstPageBytes_;
 }
 
 void TRendererCheck::Tick() {
@@ -79,7 +78,7 @@ void TRendererCheck::Tick() {
             self->lastAnswer_.start();
     });
     // What the renderer holds once its first page is in, a tick after that page finished.
-    if (firstPageShown_ && firstPageBytes_ < 0)
+    if (pagesShown_ > 0 && firstPageBytes_ < 0)
         firstPageBytes_ = OwnResidentBytes(page_->renderProcessPid());
     if (reported_ || ResidentBytes(page_->renderProcessPid()) <= RendererBudget->ResidentBytes)
         return;

@@ -3,9 +3,8 @@
 // busy (a page whose script never yields), and the pane renews its page when it is given its
 // next one. The renderer's resident memory is read at the same pace: a renderer past its
 // budget has its page renewed at once, so that no page can take the machine's memory. And a
-// renderer keeps much of every page it has shown: one whose own memory has grown by a quarter
-// since its first page is renewed at the next page too, so that memory stays flat while the
-// user pages.
+// renderer keeps part of every page it has shown: the check tells how much it has grown since
+// its first page, so that the pane can renew it and memory stays flat while the user pages.
 #pragma once
 
 #include "vcl/seam.h"
@@ -37,13 +36,18 @@ public:
 
     // No answer to a probe for longer than BusyMs.
     bool Busy() const;
-    // The renderer's own (not shared) resident memory has grown by more than a quarter, and
-    // by more than MinGrowthBytes, since it showed its first page.
-    bool Grown() const;
+    // How much the renderer's own (not shared) resident memory has grown since it showed its
+    // first page; -1 before that.
+    std::int64_t Growth() const;
+    // How many pages the renderer has finished loading (blank ones not counted).
+    int PagesShown() const { return pagesShown_; }
 
     static constexpr int ProbeIntervalMs = 250;
     static constexpr int BusyMs = 1000;
-    static constexpr std::int64_t MinGrowthBytes = std::int64_t(2) << 20;
+    // A renderer that has grown by more than this since its first page is renewed at its
+    // next page. The limit is the same for every page: what paging costs is what the
+    // renderers keep beyond a fresh renderer with one page, and heavy pages leave the most.
+    static constexpr std::int64_t MaxGrowthBytes = std::int64_t(2) << 20;
 
 private:
     void Tick();
@@ -52,7 +56,7 @@ private:
     QTimer timer_;
     QElapsedTimer lastAnswer_;
     bool reported_ = false;
-    bool firstPageShown_ = false;
+    int pagesShown_ = 0;
     std::int64_t firstPageBytes_ = -1;
 };
 
