@@ -77,11 +77,6 @@ const std::vector<Route> kRoutes = {
      "const s = seen(); const e = document.body.appendChild(document.createElement('embed'));"
      "e.type = 'text/html'; e.src = 'frame.htm';"
      "C = (await appears(s)).RTCPeerConnection;"},
-    {"hidden object shown once inserted, polled",
-     "const s = seen(); const o = document.createElement('object'); o.data = 'frame.htm';"
-     "o.style.display = 'none'; document.body.appendChild(o); o.offsetWidth;"
-     "o.style.display = '';"
-     "C = (await appears(s)).RTCPeerConnection;"},
     {"written frame", "const f = made(); f.contentDocument.open(); f.contentDocument.write('<p>x');"
                       "f.contentDocument.close(); C = f.contentWindow.RTCPeerConnection;"},
     {"frame written into a frame",

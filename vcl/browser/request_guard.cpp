@@ -52,10 +52,10 @@ namespace {
 //   inserts before the insertion returns (the parser fires no such events, so the page's own
 //   markup costs nothing there), and a capturing 'load' listener those whose empty document
 //   loads during the insertion, before their own load listeners run;
-// - a frame the parser makes is reached by a script that follows it: a mutation observer
-//   guards it at the microtask checkpoint the parser passes before every script and custom
-//   element it runs; within document.write, which runs both at once, the markup is written in
-//   pieces that end before each of them.
+// - a frame the parser makes is reached by a script that follows it: while the document is
+//   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
+//   before every script and custom element it runs; within document.write, which runs both
+//   at once, the markup is written in pieces that end before each of them.
 // Frames in shadow trees are no window's indexed or named children, so only their elements
 // hand them out. document.open removes a document's listeners: they are added again after it.
 // Nothing the script calls once the page has run is looked up anew, and the pieces it puts in
@@ -63,28 +63,37 @@ namespace {
 constexpr char16_t kGuardScript[] = uR"JS((() => {
   const { defineProperty, getOwnPropertyDescriptor: describe, getOwnPropertyNames } = Object;
   const { apply } = Reflect;
-  const getter = (object, name) => describe(object, name).get;
+  // uncurry(f)(x, ...a) calls f on x with a, and is not looked up again when called.
+  const uncurry = Function.prototype.bind.bind(Function.prototype.call);
+  const getter = (object, name) => uncurry(describe(object, name).get);
   const documentOf = getter(window, 'document');
   const childCountOf = getter(window, 'length');
   const registryOf = getter(window, 'customElements');
   const viewOf = getter(Document.prototype, 'defaultView');
   const urlOf = getter(Document.prototype, 'URL');
+  const stateOf = getter(Document.prototype, 'readyState');
   const targetOf = getter(Event.prototype, 'target');
   const nodeTypeOf = getter(Node.prototype, 'nodeType');
   const ownerOf = getter(Node.prototype, 'ownerDocument');
   const localNameOf = getter(Element.prototype, 'localName');
+  const firstChildOf = getter(Element.prototype, 'firstElementChild');
   const countOf = getter(NodeList.prototype, 'length');
   const addedOf = getter(MutationRecord.prototype, 'addedNodes');
-  const select = Element.prototype.querySelectorAll;
-  const listen = EventTarget.prototype.addEventListener;
+  const select = uncurry(Element.prototype.querySelectorAll);
+  const listen = uncurry(EventTarget.prototype.addEventListener);
   const Observer = MutationObserver;
-  const observe = MutationObserver.prototype.observe;
-  const { startsWith, toLowerCase, indexOf, slice, charCodeAt } = String.prototype;
+  const observe = uncurry(MutationObserver.prototype.observe);
+  const takeRecords = uncurry(MutationObserver.prototype.takeRecords);
+  const disconnect = uncurry(MutationObserver.prototype.disconnect);
+  const startsWith = uncurry(String.prototype.startsWith);
+  const toLowerCase = uncurry(String.prototype.toLowerCase);
+  const indexOf = uncurry(String.prototype.indexOf);
+  const slice = uncurry(String.prototype.slice);
+  const charCodeAt = uncurry(String.prototype.charCodeAt);
   const text = String;
-  const isIn = WeakSet.prototype.has;
-  const put = WeakSet.prototype.add;
+  const isIn = uncurry(WeakSet.prototype.has);
+  const put = uncurry(WeakSet.prototype.add);
   const guarded = new WeakSet();  // documents
-  const observed = new WeakSet();  // documents
   const customised = new WeakSet();  // custom element registries that define elements
   const frameKinds = { __proto__: null, iframe: 0, frame: 1, object: 2, embed: 3 };
   const windowOf = [getter(HTMLIFrameElement.prototype, 'contentWindow'),
@@ -104,57 +113,65 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
   const reach = found => {
     if (found === null || typeof found !== 'object') return;
     let view = found;
-    try { view = apply(viewOf, found, []); } catch (e) {}
+    try { view = viewOf(found); } catch (e) {}
     if (view) guard(view);
   };
   const reachChildren = view => {
     let count = 0;
-    try { count = apply(childCountOf, view, []); } catch (e) {}
+    try { count = childCountOf(view); } catch (e) {}
     for (let i = 0; i < count; i++) guard(view[i]);
   };
   // Guards the window of a frame's element. The engine makes an object's or embed's frame
   // at the next layout; reading a property the element lacks makes it at once.
   const reachFrame = element => {
     try {
-      const kind = frameKinds[apply(localNameOf, element, [])];
+      const kind = frameKinds[localNameOf(element)];
       if (kind === undefined) return;
       if (kind >= 2) void element['kelmora-frame'];
-      if (kind < 3) reach(apply(windowOf[kind], element, []));
-      else reachChildren(apply(viewOf, apply(ownerOf, element, []), []));
+      if (kind < 3) reach(windowOf[kind](element));
+      else reachChildren(viewOf(ownerOf(element)));
     } catch (e) {}
   };
   const reachSubtree = node => {
     try {
-      if (apply(nodeTypeOf, node, []) !== 1) return;
+      if (nodeTypeOf(node) !== 1) return;
       reachFrame(node);
-      const found = apply(select, node, ['iframe,frame,object,embed']);
-      for (let i = 0, n = apply(countOf, found, []); i < n; i++) reachFrame(found[i]);
+      if (firstChildOf(node) === null) return;
+      const found = select(node, 'iframe,frame,object,embed');
+      for (let i = 0, n = countOf(found); i < n; i++) reachFrame(found[i]);
     } catch (e) {}
   };
-  const onInserted = event => { try { reachSubtree(apply(targetOf, event, [])); } catch (e) {} };
-  const onLoad = event => { try { reachFrame(apply(targetOf, event, [])); } catch (e) {} };
+  const onInserted = event => { try { reachSubtree(targetOf(event)); } catch (e) {} };
+  const onLoad = event => { try { reachFrame(targetOf(event)); } catch (e) {} };
   const onRecords = records => {
     for (let i = 0; i < records.length; i++) {
       try {
-        const added = apply(addedOf, records[i], []);
-        for (let j = 0, n = apply(countOf, added, []); j < n; j++) reachSubtree(added[j]);
+        const added = addedOf(records[i]);
+        for (let j = 0, n = countOf(added); j < n; j++) reachSubtree(added[j]);
       } catch (e) {}
     }
   };
   // Adding a listener twice adds it once, so this is also what runs after document.open.
   const watch = (view, doc) => {
-    try { apply(listen, view, ['DOMNodeInserted', onInserted, true]); } catch (e) {}
-    try { apply(listen, doc, ['load', onLoad, true]); } catch (e) {}
+    try { listen(view, 'DOMNodeInserted', onInserted, true); } catch (e) {}
+    try { listen(view, 'load', onLoad, true); } catch (e) {}
+    try { listen(doc, 'load', onLoad, true); } catch (e) {}
+  };
+  // Watches what the parser inserts into a document that loads, until it has been parsed.
+  const watchParser = doc => {
     try {
-      if (apply(isIn, observed, [doc])) return;
-      apply(put, observed, [doc]);
-      apply(observe, new Observer(onRecords),
-            [doc, { __proto__: null, childList: true, subtree: true }]);
+      if (stateOf(doc) !== 'loading') return;
+      const observer = new Observer(onRecords);
+      observe(observer, doc, { __proto__: null, childList: true, subtree: true });
+      listen(doc, 'DOMContentLoaded', () => {
+        onRecords(takeRecords(observer));
+        disconnect(observer);
+      }, { __proto__: null, capture: true, once: true });
     } catch (e) {}
   };
   const rewatch = doc => {
     try {
-      const view = apply(viewOf, doc, []);
+      const view = viewOf(doc);
       if (!view) return;
       watch(view, doc);
       reachChildren(view);
@@ -190,14 +207,14 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
   // once the document's window defines custom elements.
   const nextPiece = (doc, markup, from) => {
     let everyElement = false;
-    try { everyElement = apply(isIn, customised, [apply(registryOf, apply(viewOf, doc, []), [])]); }
+    try { everyElement = isIn(customised, registryOf(viewOf(doc))); }
     catch (e) {}
-    for (let at = apply(indexOf, markup, ['<', from]); at >= 0;
-         at = apply(indexOf, markup, ['<', at + 1])) {
+    for (let at = indexOf(markup, '<', from); at >= 0;
+         at = indexOf(markup, '<', at + 1)) {
       if (everyElement) {
-        const c = apply(charCodeAt, markup, [at + 1]) | 32;
+        const c = charCodeAt(markup, at + 1) | 32;
         if (c >= 97 && c <= 122) return at;
-      } else if (apply(toLowerCase, apply(slice, markup, [at + 1, at + 7]), []) === 'script') {
+      } else if (toLowerCase(slice(markup, at + 1, at + 7)) === 'script') {
         return at;
       }
     }
@@ -216,11 +233,11 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
         }
         let from = 0;
         for (let at = nextPiece(this, markup, 1); at > 0; at = nextPiece(this, markup, at + 1)) {
-          apply(write, this, [apply(slice, markup, [from, at])]);
+          apply(write, this, [slice(markup, from, at)]);
           rewatch(this);
           from = at;
         }
-        const result = apply(original, this, [apply(slice, markup, [from])]);
+        const result = apply(original, this, [slice(markup, from)]);
         rewatch(this);
         return result;
       },
@@ -245,16 +262,16 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
     wrapWrite(documents, 'write');
     wrapWrite(documents, 'writeln');
     const registries = view.CustomElementRegistry && view.CustomElementRegistry.prototype;
-    wrapMethod(registries, 'define', (found, registry) => apply(put, customised, [registry]));
+    wrapMethod(registries, 'define', (found, registry) => put(customised, registry));
   };
 
   const guard = view => {
     let doc;
-    try { doc = apply(documentOf, view, []); } catch (e) { return; }  // another origin's
-    if (!doc || apply(isIn, guarded, [doc])) return;
-    apply(put, guarded, [doc]);
-    const url = apply(urlOf, doc, []);
-    if (!apply(startsWith, url, ['http:']) && !apply(startsWith, url, ['https:']))
+    try { doc = documentOf(view); } catch (e) { return; }  // another origin's
+    if (!doc || isIn(guarded, doc)) return;
+    put(guarded, doc);
+    const url = urlOf(doc);
+    if (!startsWith(url, 'http:') && !startsWith(url, 'https:'))
       for (let i = 0; i < sockets.length; i++) try { delete view[sockets[i]]; } catch (e) {}
     try {
       const console = view.console;
@@ -267,6 +284,7 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
   };
 
   guard(window);
+  watchParser(document);
 })();)JS";
 
 } // namespace
