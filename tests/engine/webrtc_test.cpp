@@ -44,6 +44,21 @@ const std::vector<Route> kRoutes = {
     {"innerHTML frame", "const d = document.body.appendChild(document.createElement('div'));"
                         "d.innerHTML = \"<p><iframe name='inner'></iframe></p>\";"
                         "C = window.inner.RTCPeerConnection;"},
+    {"loading frame by innerHTML",
+     "const s = seen(); const d = document.body.appendChild(document.createElement('div'));"
+     "d.innerHTML = \"<iframe src='frame.htm'></iframe>\"; C = fresh(s).RTCPeerConnection;"},
+    {"loading frame inserted by a range",
+     "const s = seen(); const f = document.createElement('iframe'); f.src = 'frame.htm';"
+     "const r = document.createRange(); r.selectNodeContents(document.body); r.collapse(false);"
+     "r.insertNode(f); C = fresh(s).RTCPeerConnection;"},
+    {"loading frame put after a text node",
+     "const s = seen(); const t = document.body.appendChild(document.createTextNode('x'));"
+     "const f = document.createElement('iframe'); f.src = 'frame.htm'; t.after(f);"
+     "C = fresh(s).RTCPeerConnection;"},
+    {"loading frame in a cloned subtree",
+     "const s = seen(); const d = document.createElement('div');"
+     "d.innerHTML = \"<p><iframe src='frame.htm'></iframe></p>\";"
+     "document.body.append(d.cloneNode(true)); C = fresh(s).RTCPeerConnection;"},
     {"insertAdjacentHTML frame",
      "const s = seen(); document.body.insertAdjacentHTML('beforeend', '<iframe></iframe>');"
      "C = fresh(s).RTCPeerConnection;"},

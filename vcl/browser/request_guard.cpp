@@ -48,9 +48,10 @@ namespace {
 // - a frame's element hands out its window or document (contentWindow, contentDocument,
 //   getSVGDocument) and window.open its new window: these are wrapped in every realm;
 // - a frame a script inserts can be reached by its index in window.frames or by its name:
-//   a capturing 'DOMNodeInserted' listener guards the frames of every subtree a script
-//   inserts before the insertion returns (the parser fires no such events, so the page's own
-//   markup costs nothing there), and a capturing 'load' listener those whose empty document
+//   every function and setter of a realm that inserts nodes or markup guards the frames of
+//   the document it inserted into before it returns (a synchronous mutation event would do
+//   the same, but the engine's dispatch of one per insertion makes building a document
+//   several times slower), and a capturing 'load' listener guards those whose empty document
 //   loads during the insertion, before their own load listeners run;
 // - a frame the parser makes is reached by a script that follows it: while the document is
 //   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
@@ -78,8 +79,11 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
   const localNameOf = getter(Element.prototype, 'localName');
   const firstChildOf = getter(Element.prototype, 'firstElementChild');
   const countOf = getter(NodeList.prototype, 'length');
+  const startOf = getter(AbstractRange.prototype, 'startContainer');
   const addedOf = getter(MutationRecord.prototype, 'addedNodes');
   const select = uncurry(Element.prototype.querySelectorAll);
+  const selectInFragment = uncurry(DocumentFragment.prototype.querySelectorAll);
+  const selectInDocument = uncurry(Document.prototype.querySelectorAll);
   const listen = uncurry(EventTarget.prototype.addEventListener);
   const Observer = MutationObserver;
   const observe = uncurry(MutationObserver.prototype.observe);
@@ -132,28 +136,17 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
       else reachChildren(viewOf(ownerOf(element)));
     } catch (e) {}
   };
-  const reachSubtree = node => {
-    try {
-      if (nodeTypeOf(node) !== 1) return;
-      reachFrame(node);
-      if (firstChildOf(node) === null) return;
-      const found = select(node, 'iframe,frame,object,embed');
-      for (let i = 0, n = countOf(found); i < n; i++) reachFrame(found[i]);
-    } catch (e) {}
-  };
-  const onInserted = event => { try { reachSubtree(targetOf(event)); } catch (e) {} };
   const onLoad = event => { try { reachFrame(targetOf(event)); } catch (e) {} };
   const onRecords = records => {
     for (let i = 0; i < records.length; i++) {
       try {
         const added = addedOf(records[i]);
-        for (let j = 0, n = countOf(added); j < n; j++) reachSubtree(added[j]);
+        for (let j = 0, n = countOf(added); j < n; j++) reachFrame(added[j]);
       } catch (e) {}
     }
   };
   // Adding a listener twice adds it once, so this is also what runs after document.open.
   const watch = (view, doc) => {
-    try { listen(view, 'DOMNodeInserted', onInserted, true); } catch (e) {}
     try { listen(view, 'load', onLoad, true); } catch (e) {}
     try { listen(doc, 'load', onLoad, true); } catch (e) {}
   };
@@ -244,7 +237,135 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
     }[name];
     fix(documents, name, wrapped, true);
   };
+  // Insertions: after each, the frames of the document inserted into are guarded by index
+  // before the inserting script goes on; objects and embeds among the inserted nodes (looked
+  // for before the insertion, which empties a fragment) have their frames made first. Nodes
+  // inserted into fragments and shadow roots make no frames a window lists, and only
+  // insertions into a document's tree do.
+  const objects = 'object,embed';
+  const collect = (list, node) => {
+    try {
+      const type = nodeTypeOf(node);
+      if (type === 11) {
+        const found = selectInFragment(node, objects);
+        for (let i = 0, n = countOf(found); i < n; i++) list[list.length++] = found[i];
+      } else if (type === 1) {
+        const kind = frameKinds[localNameOf(node)];
+        if (kind === 2 || kind === 3) list[list.length++] = node;
+        if (firstChildOf(node) === null) return;
+        const found = select(node, objects);
+        for (let i = 0, n = countOf(found); i < n; i++) list[list.length++] = found[i];
+      }
+    } catch (e) {}
+  };
+  // The document a node belongs to (a range's: its start's).
+  const documentOfTarget = target => {
+    let node = target;
+    try { nodeTypeOf(node); } catch (e) { node = startOf(target); }
+    return ownerOf(node) || node;
+  };
+  const settle = (target, list) => {
+    for (let i = 0; i < list.length; i++) reachFrame(list[i]);
+    try {
+      const view = viewOf(documentOfTarget(target));
+      if (view && childCountOf(view) > 0) reachChildren(view);
+    } catch (e) {}
+  };
+  // After markup is inserted, every object and embed of the document is looked at, if the
+  // markup may hold one.
+  const settleMarkup = (target, markup) => {
+    const list = { __proto__: null, length: 0 };
+    try {
+      const lower = toLowerCase(text(markup));
+      if (indexOf(lower, '<object') >= 0 || indexOf(lower, '<embed') >= 0) {
+        const found = selectInDocument(documentOfTarget(target), objects);
+        for (let i = 0, n = countOf(found); i < n; i++) list[list.length++] = found[i];
+      }
+    } catch (e) {}
+    settle(target, list);
+  };
+  const wrapInsertion = (object, name, nodes) => {
+    const original = object && object[name];
+    if (typeof original !== 'function') return;
+    const wrapped = {
+      [name]() {
+        const list = { __proto__: null, length: 0 };
+        const n = nodes < 0 ? arguments.length : nodes;
+        for (let i = 0; i < n && i < arguments.length; i++)
+          collect(list, arguments[i]);
+        const result = apply(original, this, arguments);
+        settle(this, list);
+        return result;
+      },
+    }[name];
+    fix(object, name, wrapped, true);
+  };
+  const wrapMarkupMethod = (object, name, at) => {
+    const original = object && object[name];
+    if (typeof original !== 'function') return;
+    const wrapped = {
+      [name]() {
+        const result = apply(original, this, arguments);
+        settleMarkup(this, arguments[at]);
+        return result;
+      },
+    }[name];
+    fix(object, name, wrapped, true);
+  };
+  const wrapSetter = (proto, name, markup) => {
+    const original = proto && describe(proto, name);
+    if (!original || !original.set) return;
+    const set = original.set;
+    const wrapped = describe({
+      set [name](value) {
+        const list = { __proto__: null, length: 0 };
+        if (!markup) collect(list, value);
+        apply(set, this, [value]);
+        if (markup) settleMarkup(this, value); else settle(this, list);
+      },
+    }, name).set;
+    try {
+      defineProperty(proto, name, { __proto__: null, get: original.get, set: wrapped,
+                                    enumerable: original.enumerable, configurable: false });
+    } catch (e) {}
+  };
+  const wrapInsertions = view => {
+    const node = view.Node && view.Node.prototype;
+    wrapInsertion(node, 'appendChild', 1);
+    wrapInsertion(node, 'insertBefore', 1);
+    wrapInsertion(node, 'replaceChild', 1);
+    const parents = [view.Element, view.Document];
+    for (let i = 0; i < parents.length; i++) {
+      const proto = parents[i] && parents[i].prototype;
+      wrapInsertion(proto, 'append', -1);
+      wrapInsertion(proto, 'prepend', -1);
+      wrapInsertion(proto, 'replaceChildren', -1);
+    }
+    const children = [view.Element, view.CharacterData, view.DocumentType];
+    for (let i = 0; i < children.length; i++) {
+      const proto = children[i] && children[i].prototype;
+      wrapInsertion(proto, 'before', -1);
+      wrapInsertion(proto, 'after', -1);
+      wrapInsertion(proto, 'replaceWith', -1);
+    }
+    const element = view.Element && view.Element.prototype;
+    wrapInsertion(element, 'insertAdjacentElement', 2);
+    wrapMarkupMethod(element, 'insertAdjacentHTML', 1);
+    wrapSetter(element, 'innerHTML', true);
+    wrapSetter(element, 'outerHTML', true);
+    const range = view.Range && view.Range.prototype;
+    wrapInsertion(range, 'insertNode', 1);
+    wrapInsertion(range, 'surroundContents', 1);
+    const documents = view.Document && view.Document.prototype;
+    wrapMarkupMethod(documents, 'execCommand', 2);
+    wrapSetter(documents, 'body', false);
+    const table = view.HTMLTableElement && view.HTMLTableElement.prototype;
+    wrapSetter(table, 'caption', false);
+    wrapSetter(table, 'tHead', false);
+    wrapSetter(table, 'tFoot', false);
+  };
   const wrapRealm = view => {
+    wrapInsertions(view);
     const owners = ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'];
     for (let i = 0; i < owners.length; i++) {
       const type = view[owners[i]];
