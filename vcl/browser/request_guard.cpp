@@ -141,7 +141,8 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
     for (let i = 0; i < records.length; i++) {
       try {
         const added = addedOf(records[i]);
-        for (let j = 0, n = countOf(added); j < n; j++) reachFrame(added[j]);
+        for (let j = 0, n = countOf(added); j < n; j++)
+          if (nodeTypeOf(added[j]) === 1) reachFrame(added[j]);
       } catch (e) {}
     }
   };
