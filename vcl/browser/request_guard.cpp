@@ -80,14 +80,12 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
   const firstChildOf = getter(Element.prototype, 'firstElementChild');
   const countOf = getter(NodeList.prototype, 'length');
   const startOf = getter(AbstractRange.prototype, 'startContainer');
-  const addedOf = getter(MutationRecord.prototype, 'addedNodes');
   const select = uncurry(Element.prototype.querySelectorAll);
   const selectInFragment = uncurry(DocumentFragment.prototype.querySelectorAll);
   const selectInDocument = uncurry(Document.prototype.querySelectorAll);
   const listen = uncurry(EventTarget.prototype.addEventListener);
   const Observer = MutationObserver;
   const observe = uncurry(MutationObserver.prototype.observe);
-  const takeRecords = uncurry(MutationObserver.prototype.takeRecords);
   const disconnect = uncurry(MutationObserver.prototype.disconnect);
   const startsWith = uncurry(String.prototype.startsWith);
   const toLowerCase = uncurry(String.prototype.toLowerCase);
@@ -137,29 +135,23 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
     } catch (e) {}
   };
   const onLoad = event => { try { reachFrame(targetOf(event)); } catch (e) {} };
-  const onRecords = records => {
-    for (let i = 0; i < records.length; i++) {
-      try {
-        const added = addedOf(records[i]);
-        for (let j = 0, n = countOf(added); j < n; j++)
-          if (nodeTypeOf(added[j]) === 1) reachFrame(added[j]);
-      } catch (e) {}
-    }
-  };
   // Adding a listener twice adds it once, so this is also what runs after document.open.
   const watch = (view, doc) => {
     try { listen(view, 'load', onLoad, true); } catch (e) {}
     try { listen(doc, 'load', onLoad, true); } catch (e) {}
   };
-  // Watches what the parser inserts into a document that loads, until it has been parsed.
-  const watchParser = doc => {
+  // The parser makes a frame without telling anyone, and a script that follows can reach it
+  // by index; the observer's callback comes at the microtask checkpoint before that script
+  // runs, and guards the window's frames then. (An object or embed the parser makes gets its
+  // frame later, as below for those a script inserts hidden.)
+  const watchParser = (view, doc) => {
     try {
       if (stateOf(doc) !== 'loading') return;
-      const observer = new Observer(onRecords);
+      const observer = new Observer(() => reachChildren(view));
       observe(observer, doc, { __proto__: null, childList: true, subtree: true });
       listen(doc, 'DOMContentLoaded', () => {
-        onRecords(takeRecords(observer));
         disconnect(observer);
+        reachChildren(view);
       }, { __proto__: null, capture: true, once: true });
     } catch (e) {}
   };
@@ -406,7 +398,7 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
   };
 
   guard(window);
-  watchParser(document);
+  watchParser(window, document);
 })();)JS";
 
 } // namespace
