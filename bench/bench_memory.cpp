@@ -104,14 +104,8 @@ int MeasureOne(vcl::TApplication& app, const std::string& root) {
         auto it = counts.find(kind);
         return it == counts.end() ? 0 : it->second;
     };
-    long programKb = 0;
-    long rendererKb = 0;
-    for (const auto& p : tree) {
-        if (p.Kind == "program")
-            programKb += p.PssKb;
-        if (p.Kind == "renderer")
-            rendererKb += p.PssKb;
-    }
+    const long programKb = bench::KindTotal(tree, "program").PssKb;
+    const long rendererKb = bench::KindTotal(tree, "renderer").PssKb;
     std::printf("RESULT shown_ms=%.0f processes=%zu renderers=%d pss_kb=%ld private_kb=%ld "
                 "program_kb=%ld renderers_kb=%ld responsive=%d slowest_ms=%.0f\n",
                 shown, tree.size(), count("renderer"), bench::TotalPssKb(tree),
@@ -129,25 +123,12 @@ void PrintPoint(const char* point) {
     std::printf("POINT %s processes=%zu", point, tree.size());
     for (const auto& [kind, count] : bench::KindCounts(tree))
         std::printf(" %s=%d", kind.c_str(), count);
-    long programKb = 0;
-    long renderersKb = 0;
-    for (const auto& p : tree) {
-        if (p.Kind == "program")
-            programKb += p.PssKb;
-        if (p.Kind == "renderer")
-            renderersKb += p.PssKb;
-    }
+    const long programKb = bench::KindTotal(tree, "program").PssKb;
+    const long renderersKb = bench::KindTotal(tree, "renderer").PssKb;
     std::printf(" pss_kb=%ld private_kb=%ld program_pss_kb=%ld renderers_pss_kb=%ld",
                 bench::TotalPssKb(tree), bench::TotalPrivateKb(tree), programKb, renderersKb);
     for (const auto& [kind, count] : bench::KindCounts(tree)) {
-        bench::TProcessMemory sum;
-        for (const auto& p : tree)
-            if (p.Kind == kind) {
-                sum.PssAnonKb += p.PssAnonKb;
-                sum.PssFileKb += p.PssFileKb;
-                sum.PssShmemKb += p.PssShmemKb;
-                sum.PrivateKb += p.PrivateKb;
-            }
+        const bench::TProcessMemory sum = bench::KindTotal(tree, kind);
         std::printf(" %s_anon_kb=%ld %s_file_kb=%ld %s_shmem_kb=%ld %s_private_kb=%ld",
                     kind.c_str(), sum.PssAnonKb, kind.c_str(), sum.PssFileKb, kind.c_str(),
                     sum.PssShmemKb, kind.c_str(), sum.PrivateKb);

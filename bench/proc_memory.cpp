@@ -117,6 +117,20 @@ long TotalPrivateKb(const std::vector<TProcessMemory>& tree) {
     return total;
 }
 
+TProcessMemory KindTotal(const std::vector<TProcessMemory>& tree, const std::string& kind) {
+    TProcessMemory total;
+    total.Kind = kind;
+    for (const auto& p : tree)
+        if (p.Kind == kind) {
+            total.PssKb += p.PssKb;
+            total.PrivateKb += p.PrivateKb;
+            total.PssAnonKb += p.PssAnonKb;
+            total.PssFileKb += p.PssFileKb;
+            total.PssShmemKb += p.PssShmemKb;
+        }
+    return total;
+}
+
 std::map<std::string, int> KindCounts(const std::vector<TProcessMemory>& tree) {
     std::map<std::string, int> counts;
     for (const auto& p : tree)

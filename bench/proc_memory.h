@@ -27,6 +27,9 @@ std::vector<TProcessMemory> ProcessTree(pid_t root);
 long TotalPssKb(const std::vector<TProcessMemory>& tree);
 long TotalPrivateKb(const std::vector<TProcessMemory>& tree);
 
+// The memory of the processes of one kind, added up (Pid 0).
+TProcessMemory KindTotal(const std::vector<TProcessMemory>& tree, const std::string& kind);
+
 // How many processes of each kind.
 std::map<std::string, int> KindCounts(const std::vector<TProcessMemory>& tree);
 
