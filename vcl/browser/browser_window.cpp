@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
@@ -35,7 +34,6 @@ public:
     WindowPage(TPageDialogs* dialogs, QObject* parent)
         : QWebEnginePage(BrowserProfile(), parent), dialogs_(dialogs) {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-        clock_.start();
     }
 
 protected:
@@ -68,7 +66,7 @@ protected:
     // the page again.
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
                                   const QString&) override {
-        if (console_.Count(clock_.elapsed()))
+        if (console_.Count())
             QTimer::singleShot(0, this, [this] {
                 if (const qint64 pid = renderProcessPid(); pid > 0)
                     ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -78,7 +76,6 @@ protected:
 private:
     TPageDialogs* dialogs_;
     TConsoleBound console_;
-    QElapsedTimer clock_;
     QUrl opener_; // the page that opened this window (or its opener's), if one did
 };
 

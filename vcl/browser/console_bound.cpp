@@ -1,5 +1,7 @@
 #include "vcl/browser/console_bound.h"
 
+#include <chrono>
+
 namespace vcl {
 
 bool TConsoleBound::Count(std::int64_t nowMs) {
@@ -11,6 +13,11 @@ bool TConsoleBound::Count(std::int64_t nowMs) {
     }
     flooded_ = ++count_ > Limit;
     return flooded_;
+}
+
+bool TConsoleBound::Count() {
+    using namespace std::chrono;
+    return Count(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace vcl

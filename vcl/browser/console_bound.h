@@ -16,6 +16,8 @@ public:
     // that makes more than Limit within one window of WindowMs, which starts at the first
     // message after the last window ended.
     bool Count(std::int64_t nowMs);
+    // Counts one message that arrives now.
+    bool Count();
 
     static constexpr int Limit = 2000;
     static constexpr int WindowMs = 1000;

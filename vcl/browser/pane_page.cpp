@@ -35,7 +35,6 @@ void refuseWhatAsksTheUser(TPanePage* page) {
 
 TPanePage::TPanePage(QWebEngineProfile* profile, QObject* parent, std::function<void()> flooding)
     : QWebEnginePage(profile, parent), flooding_(std::move(flooding)) {
-    clock_.start();
     setAudioMuted(true);
     QWebEngineSettings* s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -65,7 +64,7 @@ bool TPanePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QS
 void TPanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
                                          const QString&) {
     // The page is replaced there, outside this call.
-    if (console_.Count(clock_.elapsed()))
+    if (console_.Count())
         QTimer::singleShot(0, parent(), flooding_);
 }
 

@@ -7,7 +7,6 @@
 
 #include "vcl/browser/console_bound.h"
 
-#include <QElapsedTimer>
 #include <QWebEnginePage>
 
 #include <functional>
@@ -36,7 +35,6 @@ protected:
 private:
     std::function<void()> flooding_;
     TConsoleBound console_;
-    QElapsedTimer clock_;
 };
 
 } // namespace vcl
