@@ -164,6 +164,12 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
     } catch (e) {}
   };
 
+  const replaceAccessor = (proto, name, original, get, set) => {
+    try {
+      defineProperty(proto, name, { __proto__: null, get, set,
+                                    enumerable: original.enumerable, configurable: false });
+    } catch (e) {}
+  };
   // A realm's getters and methods that hand out windows, replaced by ones that guard them.
   const wrapGetter = (proto, name) => {
     const original = proto && describe(proto, name);
@@ -172,19 +178,19 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
     const wrapped = describe({
       get [name]() { const found = apply(get, this, []); reach(found); return found; },
     }, name).get;
-    try {
-      defineProperty(proto, name, { __proto__: null, get: wrapped, set: original.set,
-                                    enumerable: original.enumerable, configurable: false });
-    } catch (e) {}
+    replaceAccessor(proto, name, original, wrapped, original.set);
   };
-  const wrapMethod = (object, name, after) => {
+  // A realm's method replaced by one that calls it and then after(result, this, arguments,
+  // state), where state is what before(arguments) returned before the call, if given.
+  const wrapMethod = (object, name, after, before) => {
     const original = object && object[name];
     if (typeof original !== 'function') return;
     const wrapped = {
       [name]() {
-        const found = apply(original, this, arguments);
-        after(found, this);
-        return found;
+        const state = before ? before(arguments) : undefined;
+        const result = apply(original, this, arguments);
+        after(result, this, arguments, state);
+        return result;
       },
     }[name];
     fix(object, name, wrapped, true);
@@ -277,34 +283,18 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
     } catch (e) {}
     settle(target, list);
   };
-  const wrapInsertion = (object, name, nodes) => {
-    const original = object && object[name];
-    if (typeof original !== 'function') return;
-    const wrapped = {
-      [name]() {
-        const list = { __proto__: null, length: 0 };
-        const n = nodes < 0 ? arguments.length : nodes;
-        for (let i = 0; i < n && i < arguments.length; i++)
-          collect(list, arguments[i]);
-        const result = apply(original, this, arguments);
-        settle(this, list);
-        return result;
-      },
-    }[name];
-    fix(object, name, wrapped, true);
+  // The objects and embeds among the first `nodes` arguments (all of them when negative).
+  const collectArguments = nodes => args => {
+    const list = { __proto__: null, length: 0 };
+    const n = nodes < 0 ? args.length : nodes;
+    for (let i = 0; i < n && i < args.length; i++) collect(list, args[i]);
+    return list;
   };
-  const wrapMarkupMethod = (object, name, at) => {
-    const original = object && object[name];
-    if (typeof original !== 'function') return;
-    const wrapped = {
-      [name]() {
-        const result = apply(original, this, arguments);
-        settleMarkup(this, arguments[at]);
-        return result;
-      },
-    }[name];
-    fix(object, name, wrapped, true);
-  };
+  const settleInserted = (result, target, args, list) => settle(target, list);
+  const wrapInsertion = (object, name, nodes) =>
+    wrapMethod(object, name, settleInserted, collectArguments(nodes));
+  const wrapMarkupMethod = (object, name, at) =>
+    wrapMethod(object, name, (result, target, args) => settleMarkup(target, args[at]));
   const wrapSetter = (proto, name, markup) => {
     const original = proto && describe(proto, name);
     if (!original || !original.set) return;
@@ -317,10 +307,7 @@ constexpr char16_t kGuardScript[] = uR"JS((() => {
         if (markup) settleMarkup(this, value); else settle(this, list);
       },
     }, name).set;
-    try {
-      defineProperty(proto, name, { __proto__: null, get: original.get, set: wrapped,
-                                    enumerable: original.enumerable, configurable: false });
-    } catch (e) {}
+    replaceAccessor(proto, name, original, original.get, wrapped);
   };
   const wrapInsertions = view => {
     const node = view.Node && view.Node.prototype;
