@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace vcl {
@@ -33,6 +35,29 @@ bool residentPages(std::int64_t pid, long long& resident, long long& shared) {
 const std::int64_t PageBytes = sysconf(_SC_PAGESIZE);
 
 } // namespace
+
+long CpuTicks(std::int64_t pid) {
+    if (pid <= 0)
+        return -1;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (!f)
+        return -1;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    // The process's name, in parentheses, may hold spaces and parentheses: the fields are
+    // counted from the last ')'. User and system time are the 14th and 15th fields.
+    const char* end = read ? std::strrchr(line, ')') : nullptr;
+    long user = -1;
+    long system = -1;
+    if (!end ||
+        std::sscanf(end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &user,
+                    &system) != 2 ||
+        user < 0 || system < 0)
+        return -1;
+    return user + system;
+}
 
 std::int64_t ResidentBytes(std::int64_t pid) {
     long long resident = 0;
@@ -77,9 +102,15 @@ void TRendererCheck::Tick() {
         if (self)
             self->lastAnswer_.start();
     });
+    const std::int64_t own = OwnResidentBytes(page_->renderProcessPid());
+    const long cpu = CpuTicks(page_->renderProcessPid());
+    quiet_ = own >= 0 && lastOwnBytes_ >= 0 && std::abs(own - lastOwnBytes_) <= SteadyBytes &&
+             cpu >= 0 && lastCpuTicks_ >= 0 && cpu - lastCpuTicks_ <= QuietCpuTicks;
+    lastOwnBytes_ = own;
+    lastCpuTicks_ = cpu;
     // What the renderer holds once its first page is in, a tick after that page finished.
     if (pagesShown_ > 0 && firstPageBytes_ < 0)
-        firstPageBytes_ = OwnResidentBytes(page_->renderProcessPid());
+        firstPageBytes_ = own;
     if (reported_ || ResidentBytes(page_->renderProcessPid()) <= RendererBudget->ResidentBytes)
         return;
     reported_ = true;

@@ -41,6 +41,10 @@ public:
     std::int64_t Growth() const;
     // How many pages the renderer has finished loading (blank ones not counted).
     int PagesShown() const { return pagesShown_; }
+    // Whether the renderer was at rest over the last probe: it used almost no processor time
+    // (QuietCpuTicks) and its own memory stayed within SteadyBytes. A page that still runs
+    // its scripts, animates or allocates is not.
+    bool Quiet() const { return quiet_; }
 
     static constexpr int ProbeIntervalMs = 250;
     static constexpr int BusyMs = 1000;
@@ -48,6 +52,8 @@ public:
     // next page. The limit is the same for every page: what paging costs is what the
     // renderers keep beyond a fresh renderer with one page, and heavy pages leave the most.
     static constexpr std::int64_t MaxGrowthBytes = std::int64_t(2) << 20;
+    static constexpr std::int64_t SteadyBytes = std::int64_t(1) << 20;
+    static constexpr long QuietCpuTicks = 2;
 
 private:
     void Tick();
@@ -58,7 +64,13 @@ private:
     bool reported_ = false;
     int pagesShown_ = 0;
     std::int64_t firstPageBytes_ = -1;
+    std::int64_t lastOwnBytes_ = -1;
+    long lastCpuTicks_ = -1;
+    bool quiet_ = false;
 };
+
+// The processor time a process has used, in clock ticks; -1 when it cannot be read.
+long CpuTicks(std::int64_t pid);
 
 // The resident memory of a process in bytes, all of it or only what it does not share with
 // others (files and shared memory left out); -1 when it cannot be read.
