@@ -1,6 +1,7 @@
 #include "tests/engine/engine_fixture.h"
 
 #include "vcl/browser/browser_window.h"
+#include "vcl/browser/qtwebengine.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,7 +51,7 @@ QColor EngineTest::CentreColour(QWidget* view) {
 }
 
 QWebEngineView* EngineTest::PaneView(int n) const {
-    return static_cast<QWebEngineView*>(Form->PaneBrowser(n)->Handle());
+    return static_cast<vcl::TQtWebEngine&>(Form->PaneBrowser(n)->Engine()).View();
 }
 
 bool EngineTest::PaneShows(int n, const QColor& colour, int timeoutMs) {

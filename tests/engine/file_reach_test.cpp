@@ -163,9 +163,9 @@ protected:
 
 TEST_F(FileReachTest, APaneReadsItsOwnFolderOnly) {
     vcl::TQtWebEngine pane;
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
     QWebEngineView* view = pane.View();
-    view->resize(400, 300);
-    view->show();
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(page_));
     pane.Navigate(vcl::TNavigation{u"page.htm", url, 0});
     ExpectConfined(Results(view));

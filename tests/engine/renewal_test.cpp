@@ -2,10 +2,12 @@
 // for the opener; a busy pane (a page that spins after loading) is renewed when it is given
 // its next page; a renderer past its memory budget loses its page at once; one that grew
 // past its first page is renewed at the next page, and after heavy pages the pane's next
-// pages come in fresh renderers. Every wait has a time limit, so that a regression fails
-// instead of hanging.
+// pages come in fresh renderers; one that holds what a heavy page left is renewed while the
+// panes are idle (its page loaded again in a fresh renderer), unless the page was scrolled.
+// Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
+#include "vcl/browser/idle_renewal.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/renderer_check.h"
 #include "vcl/browser/webbrowser.h"
@@ -23,6 +25,14 @@
 namespace {
 
 const QColor Green(0, 160, 0), Red(255, 0, 0), Blue(0, 0, 255);
+
+// A red page that keeps 64 MB, so that its renderer grows past its first page; `tail` goes
+// at the end of its body.
+std::string KeepsPage(const std::string& tail = "") {
+    return "<html><body style=\"margin:0;background:#ff0000\"><script>"
+           "window.kept = new Uint8Array(64 << 20).fill(1);</script>" +
+           tail + "</body></html>";
+}
 
 bool gone(int pid) {
     return ::kill(pid, 0) != 0;
@@ -124,6 +134,9 @@ TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
 }
 
 TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesComeFresh) {
+    // The panes are never idle long enough here: the pane renews when it is given a page.
+    vcl::ScopedOverride<vcl::TIdleRenewal> busyUser(
+        vcl::IdleRenewal, std::make_unique<vcl::TIdleRenewal>(vcl::TIdleRenewal{false}));
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
     ASSERT_TRUE(PaneShows(1, Green));
     const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
@@ -131,11 +144,7 @@ TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesCome
     QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
 
     // The next page keeps 64 MB: the same renderer shows it and grows.
-    Form->ShowInPane(vcl::WideString(Dir.Touch(
-                         "keeps.htm", "<html><body style=\"margin:0;background:#ff0000\"><script>"
-                                      "window.kept = new Uint8Array(64 << 20).fill(1);"
-                                      "</script></body></html>")),
-                     1, 0);
+    Form->ShowInPane(vcl::WideString(Dir.Touch("keeps.htm", KeepsPage())), 1, 0);
     ASSERT_TRUE(PaneShows(1, Red));
     EXPECT_EQ(PaneView(1)->page()->renderProcessPid(), first);
 
@@ -152,4 +161,50 @@ TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesCome
     Form->ShowInPane(vcl::WideString(Dir.Touch("green-again.htm", ColourPage(Green))), 1, 0);
     EXPECT_TRUE(PaneShows(1, Green));
     EXPECT_NE(PaneView(1)->page()->renderProcessPid(), second);
+}
+
+TEST_F(EngineTest, ARendererThatGrewIsRenewedWhileThePanesAreIdle) {
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Green));
+    const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    const std::string keeps = Dir.Touch("keeps.htm", KeepsPage());
+    Form->ShowInPane(vcl::WideString(keeps), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Red));
+
+    // Asked nothing, the pane loads its page again in a fresh renderer and shows it there;
+    // the grown renderer goes away.
+    ASSERT_TRUE(WaitUntil([&] { return PaneView(1)->page()->renderProcessPid() != first; }));
+    const int renewed = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    EXPECT_EQ(PaneView(1)->url(), QUrl::fromLocalFile(QString::fromStdString(keeps)));
+    EXPECT_TRUE(PaneShows(1, Red));
+    EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
+
+    // Its next page goes to that renderer, which holds one page.
+    Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
+    EXPECT_TRUE(PaneShows(1, Blue));
+    EXPECT_EQ(PaneView(1)->page()->renderProcessPid(), renewed);
+    EXPECT_TRUE(Dialogs->empty());
+}
+
+TEST_F(EngineTest, AScrolledPaneKeepsItsRendererUntilItsNextPage) {
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Green));
+    const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    // A long page that scrolls itself down: loading it again would lose its place.
+    Form->ShowInPane(vcl::WideString(Dir.Touch("scrolled.htm",
+                                               KeepsPage("<div style=\"height:5000px\"></div>"
+                                                         "<script>scrollTo(0, 1000);</script>"))),
+                     1, 0);
+    ASSERT_TRUE(PaneShows(1, Red));
+    ASSERT_TRUE(WaitUntil([&] { return !PaneView(1)->page()->scrollPosition().isNull(); }));
+    QTest::qWait(vcl::IdleRenewal->QuietMs + vcl::TQtWebEngine::CopyLoadMs / 2);
+    EXPECT_EQ(PaneView(1)->page()->renderProcessPid(), first);
+    EXPECT_FALSE(PaneView(1)->page()->scrollPosition().isNull());
+
+    // The next page comes in a fresh renderer.
+    Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
+    EXPECT_TRUE(PaneShows(1, Blue));
+    EXPECT_NE(PaneView(1)->page()->renderProcessPid(), first);
 }

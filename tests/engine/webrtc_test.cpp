@@ -272,8 +272,8 @@ protected:
 
 TEST_F(WebRtcTest, APaneFindsNoPeerConnectionByAnyRoute) {
     vcl::TQtWebEngine pane;
-    pane.View()->resize(400, 300);
-    pane.View()->show();
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
     pane.Navigate(
         vcl::TNavigation{u"routes.htm", QUrl::fromLocalFile(QString::fromStdString(page_)), 0});
     ExpectClosed(pane.View());

@@ -18,6 +18,7 @@
 #include "grid/form1.h"
 
 #include "vcl/application.h"
+#include "vcl/browser/qtwebengine.h"
 #include "vcl/sysutils.h"
 
 #include <QColor>
@@ -46,7 +47,8 @@ using Step = std::function<int()>; // returns how long to wait before the next s
 bool panesShowTheirColours() {
     static const QRegularExpression named(QStringLiteral("-([0-9a-f]{6})\\.html?$"));
     for (int n = 1; n <= 9; ++n) {
-        auto* view = static_cast<QWebEngineView*>(Form1->PaneBrowser(n)->Handle());
+        QWebEngineView* view =
+            static_cast<vcl::TQtWebEngine&>(Form1->PaneBrowser(n)->Engine()).View();
         const QRegularExpressionMatch colour = named.match(view->page()->requestedUrl().fileName());
         if (!colour.hasMatch())
             continue;

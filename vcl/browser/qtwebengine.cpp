@@ -4,12 +4,16 @@
 #include "vcl/application.h"
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/browsing_keys.h"
+#include "vcl/browser/idle_renewal.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pane_page.h"
 #include "vcl/browser/request_guard.h"
 #include "vcl/browser/shared_memory.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QStackedLayout>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -52,7 +56,10 @@ void shutDown() {
 // page starts a renderer); this one waits until the engine gives it its page.
 class TPaneView : public QWebEngineView {
 public:
-    TPaneView() { setAcceptDrops(false); }
+    TPaneView() {
+        setAcceptDrops(false);
+        setContextMenuPolicy(Qt::NoContextMenu);
+    }
     void Adopt(QWebEnginePage* page) {
         hasPage_ = true;
         setPage(page);
@@ -75,6 +82,24 @@ protected:
 private:
     bool hasPage_ = false;
 };
+
+// A pane's window: its views on top of each other, the one that shows the page on top.
+QWidget* makeFrame() {
+    auto* frame = new QWidget;
+    auto* stack = new QStackedLayout(frame);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->setContentsMargins(0, 0, 0, 0);
+    return frame;
+}
+
+QStackedLayout* stackOf(QWidget* frame) {
+    return static_cast<QStackedLayout*>(frame->layout());
+}
+
+const QUrl& blank() {
+    static const QUrl url(QStringLiteral("about:blank"));
+    return url;
+}
 
 } // namespace
 
@@ -106,13 +131,19 @@ TBrowserWindow* OpenBrowserWindow(const QUrl& url) {
 }
 
 TQtWebEngine::TQtWebEngine()
-    : view_(new TPaneView), zoom_(new TPageZoom(view_, [this] { return page_; })),
-      pointer_(new TPointerInput(view_)) {
-    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    : frame_(makeFrame()), view_(new TPaneView),
+      zoom_(new TPageZoom(frame_, [this] { return page_; })), pointer_(new TPointerInput(frame_)) {
+    stackOf(frame_)->addWidget(view_);
+    frame_->setFocusProxy(view_);
+    idle_queue::Join(this, [this] { return Loading(); });
+}
+
+TQtWebEngine::~TQtWebEngine() {
+    idle_queue::Leave(this);
 }
 
 QWidget* TQtWebEngine::Window() {
-    return view_;
+    return frame_;
 }
 
 void TQtWebEngine::Navigate(const TNavigation& request) {
@@ -125,6 +156,8 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
         return;
     }
     EnsurePage();
+    // A renewal while idle that has not finished is of the page the pane leaves.
+    DropCopy();
     // A page whose script never yields holds its renderer, which then never takes the next
     // page: a pane whose renderer has not answered for a while, or that is still loading
     // long after it was last sent a page, gets a fresh page, and the busy renderer goes away
@@ -134,7 +167,20 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     if (stuck || check_->Busy() || KeepsTooMuch())
         RenewPage();
     lastLoad_.start();
-    view_->load(request.Url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : request.Url);
+    idle_queue::Activity();
+    view_->load(request.Url.isEmpty() ? blank() : request.Url);
+}
+
+bool TQtWebEngine::Loading() const {
+    // A page still loading long after it was sent is stuck, and holds nothing up.
+    return page_ && page_->isLoading() &&
+           !(lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs));
+}
+
+bool TQtWebEngine::HoldsHeavyPages() const {
+    if (keepsHistory_ || !check_)
+        return false;
+    return check_->Growth() > HeavyPageBytes || (heavyRenewals_ > 0 && check_->PagesShown() > 0);
 }
 
 bool TQtWebEngine::KeepsTooMuch() {
@@ -159,8 +205,9 @@ bool TQtWebEngine::KeepsTooMuch() {
 
 void TQtWebEngine::SetVerticalScrollBarVisible(bool visible) {
     scrollBars_ = visible;
-    if (page_)
-        page_->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
+    for (QWebEnginePage* page : {page_, copy_.page})
+        if (page)
+            page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
 }
 
 void TQtWebEngine::EnsurePage() {
@@ -203,28 +250,112 @@ void TQtWebEngine::RenewPage() {
     // The former page, and its renderer with it, goes once this call is done: taking it down
     // here would hold up the next pane's page when the panes are renewed one after another.
     // Its check goes at once.
+    DropCopy();
     delete check_;
     if (page_)
         page_->deleteLater();
-    // A renderer past its budget, or whose page floods its console, loses its page at once;
-    // the pane stays blank until it is given its next address. Word of it that comes after
-    // the pane has had its page renewed for another reason is for a page already gone.
-    const auto losePage = [this, page = ++pages_] {
-        if (page != pages_)
-            return;
-        RenewPage();
-        view_->load(QUrl(QStringLiteral("about:blank")));
-    };
-    page_ = new TPanePage(BrowserProfile(), view_, losePage);
-    check_ = new TRendererCheck(page_, losePage);
-    QObject::connect(page_, &QWebEnginePage::renderProcessTerminated, view_,
+    current_ = ++serials_;
+    page_ = MakePage(view_, current_);
+    check_ = new TRendererCheck(page_, [this, serial = current_] { LosePage(serial); });
+    zoom_->Apply();
+}
+
+QWebEnginePage* TQtWebEngine::MakePage(QWebEngineView* view, int serial) {
+    auto* page = new TPanePage(BrowserProfile(), view, [this, serial] { LosePage(serial); });
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view,
                      [](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                          if (status != QWebEnginePage::NormalTerminationStatus)
                              SharedMemorySpace->Check();
                      });
-    static_cast<TPaneView*>(view_)->Adopt(page_);
-    SetVerticalScrollBarVisible(scrollBars_);
+    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this, serial](bool ok) {
+        idle_queue::Activity();
+        if (serial == current_ && ok)
+            AskForIdleRenewal();
+        else if (serial == copy_.serial && ok)
+            QTimer::singleShot(CopyPaintMs, frame_, [this, serial] { SwapInCopy(serial); });
+        else if (serial == copy_.serial)
+            DropCopy();
+    });
+    page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
+    static_cast<TPaneView*>(view)->Adopt(page);
+    return page;
+}
+
+void TQtWebEngine::LosePage(int serial) {
+    // A renderer past its budget, or whose page floods its console, loses its page at once;
+    // the pane stays blank until it is given its next address. Word of it that comes after
+    // the pane has had its page renewed for another reason is for a page already gone.
+    if (serial == copy_.serial)
+        DropCopy();
+    if (serial != current_)
+        return;
+    RenewPage();
+    view_->load(blank());
+}
+
+void TQtWebEngine::AskForIdleRenewal() {
+    if (keepsHistory_ || !IdleRenewal->Enabled || page_->url() == blank())
+        return;
+    idle_queue::Request(this, [this] { RenewWhileIdle(); });
+}
+
+void TQtWebEngine::RenewWhileIdle() {
+    // Only a renderer that holds what heavy pages leave behind: one that grew a little is
+    // renewed at its next page, which costs less than the slower first pages of a young
+    // renderer would at every page. And only where loading the page again changes nothing
+    // the user sees: not a page scrolled or being used (it would lose its place or what was
+    // typed into it).
+    QWidget* focus = QApplication::focusWidget();
+    if (copy_.page || !HoldsHeavyPages() || !page_->scrollPosition().isNull() ||
+        (focus && frame_->isAncestorOf(focus)))
+        return;
+    // Not while the page is busy, or still at work (it would only run twice): later.
+    if (check_->Busy() || !check_->Quiet() || page_->isLoading()) {
+        AskForIdleRenewal();
+        return;
+    }
+    auto* view = new TPaneView;
+    // Under the shown view, where the user does not see it load.
+    stackOf(frame_)->addWidget(view);
+    copy_.view = view;
+    copy_.serial = ++serials_;
+    copy_.page = MakePage(view, copy_.serial);
+    copy_.check =
+        new TRendererCheck(copy_.page, [this, serial = copy_.serial] { LosePage(serial); });
+    copy_.page->setZoomFactor(zoom_->Factor());
+    copy_.page->load(page_->url());
+    QTimer::singleShot(CopyLoadMs, view, [this, serial = copy_.serial] {
+        if (serial == copy_.serial)
+            DropCopy();
+    });
+}
+
+void TQtWebEngine::SwapInCopy(int serial) {
+    if (serial != copy_.serial)
+        return;
+    delete check_;
+    QWebEngineView* former = view_;
+    view_ = copy_.view;
+    page_ = copy_.page;
+    check_ = copy_.check;
+    current_ = copy_.serial;
+    copy_ = {};
+    // The renderer holds one page again: no more renewals are owed for heavy pages.
+    heavyRenewals_ = 0;
     zoom_->Apply();
+    stackOf(frame_)->setCurrentWidget(view_);
+    frame_->setFocusProxy(view_);
+    // The panes are idle: the former page and its renderer can go at once.
+    former->hide();
+    former->deleteLater();
+}
+
+void TQtWebEngine::DropCopy() {
+    if (!copy_.view)
+        return;
+    copy_.view->hide();
+    idle_queue::Dispose(copy_.view);
+    copy_ = {};
 }
 
 } // namespace vcl

@@ -46,10 +46,15 @@ TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 // passes its memory budget or its page floods its console (console_bound.h), and, unless the
 // control has a browser's keys (and so a history the user goes back in), when its renderer
 // has grown past what its first page took, or right after heavy pages, so that what a
-// renderer accumulates while paging goes away with it.
+// renderer accumulates while paging goes away with it. A renderer that holds what heavy pages
+// leave behind is renewed while the program is idle where it can be (idle_renewal.h): the
+// pane loads its page again in a fresh renderer, in a view of its own under the shown one,
+// and that view takes the shown one's place once its page has loaded; so the next page goes
+// to a renderer that holds one page.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
+    ~TQtWebEngine() override;
     QWidget* Window() override;
     void Navigate(const TNavigation& request) override;
     void SetVerticalScrollBarVisible(bool visible) override;
@@ -58,6 +63,7 @@ public:
     double ZoomFactor() const override;
     void SetZoomWheelHandler(std::function<void(int)> handler) override;
     void EnableBrowserKeys() override;
+    // The view that shows the pane's page; a renewal while idle puts another in its place.
     QWebEngineView* View() const { return view_; }
     // The find bar of a control with a browser's keys; null without them.
     TFindBar* FindBar() const { return findBar_; }
@@ -69,15 +75,39 @@ public:
     // measures again.
     static constexpr std::int64_t HeavyPageBytes = std::int64_t(4) << 20;
     static constexpr int HeavyRenewals = 10;
+    // How long a renewal while idle may take to load the page again before it is given up.
+    static constexpr int CopyLoadMs = 5000;
+    // After the copy has loaded, time for its first frame before it is shown.
+    static constexpr int CopyPaintMs = 100;
 
 private:
     void EnsurePage();
     void RenewPage();
+    // A page of the pane's, in `view`; `serial` tells it from the pane's other pages.
+    QWebEnginePage* MakePage(QWebEngineView* view, int serial);
+    void LosePage(int serial);
+    // Whether the renderer grew as heavy pages make it grow, or is owed renewals for them.
+    bool HoldsHeavyPages() const;
+    bool Loading() const;
+    void AskForIdleRenewal();
+    void RenewWhileIdle();
+    void SwapInCopy(int serial);
+    void DropCopy();
     // Whether the renderer has kept so much of the pages it showed that the next page should
     // come in a fresh one.
     bool KeepsTooMuch();
+    QWidget* frame_; // the control's window: the pane's view, and a renewal's under it
     QWebEngineView* view_;
     QWebEnginePage* page_ = nullptr;
+    // The pane's page loading again in a fresh renderer, while idle.
+    struct TCopy {
+        QWebEngineView* view = nullptr;
+        QWebEnginePage* page = nullptr;
+        TRendererCheck* check = nullptr;
+        int serial = 0;
+    } copy_;
+    int serials_ = 0;
+    int current_ = 0; // the serial of page_
     TRendererCheck* check_ = nullptr;
     TPageZoom* zoom_;
     TPointerInput* pointer_;
@@ -85,7 +115,6 @@ private:
     bool scrollBars_ = true;
     bool keepsHistory_ = false;
     QElapsedTimer lastLoad_;
-    int pages_ = 0; // how many pages the pane has had
     int heavyRenewals_ = 0;
 };
 

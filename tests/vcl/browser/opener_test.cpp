@@ -105,10 +105,10 @@ protected:
 
 TEST_F(OpenerTest, NoLinkInAPaneStartsAProgram) {
     vcl::TQtWebEngine pane;
+    pane.Window()->resize(600, 400);
+    pane.Window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.Window()));
     QWebEngineView* view = pane.View();
-    view->resize(600, 400);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(page_));
     // The pane's own page comes with its first address.
     QSignalSpy finished(view, &QWebEngineView::loadFinished);

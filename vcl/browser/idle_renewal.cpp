@@ -1,0 +1,103 @@
+#include "vcl/browser/idle_renewal.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace vcl {
+
+Seam<TIdleRenewal> IdleRenewal{[] { return std::make_unique<TIdleRenewal>(); }};
+
+namespace idle_queue {
+
+namespace {
+
+// Between two steps the event loop runs, so that a click waits for one step at most.
+constexpr int BetweenMs = 15;
+
+struct Pane {
+    const void* id;
+    std::function<bool()> loading;
+    std::function<void()> step; // empty: nothing asked for
+};
+
+struct Queue {
+    std::vector<Pane> panes;
+    std::vector<QPointer<QObject>> former;
+    int generation = 0; // only the latest timer acts
+};
+
+Queue& queue() {
+    static Queue q;
+    return q;
+}
+
+void runAfter(int ms);
+
+void doOne() {
+    Queue& q = queue();
+    if (std::any_of(q.panes.begin(), q.panes.end(), [](const Pane& p) { return p.loading(); })) {
+        runAfter(IdleRenewal->QuietMs);
+        return;
+    }
+    if (!q.former.empty()) {
+        QPointer<QObject> former = q.former.front();
+        q.former.erase(q.former.begin());
+        delete former.data();
+        runAfter(BetweenMs);
+        return;
+    }
+    auto asking = std::find_if(q.panes.begin(), q.panes.end(),
+                               [](const Pane& p) { return static_cast<bool>(p.step); });
+    if (asking == q.panes.end())
+        return;
+    const std::function<void()> step = std::move(asking->step);
+    asking->step = nullptr;
+    step();
+    if (std::any_of(q.panes.begin(), q.panes.end(),
+                    [](const Pane& p) { return static_cast<bool>(p.step); }))
+        runAfter(BetweenMs);
+}
+
+void runAfter(int ms) {
+    if (!QCoreApplication::instance())
+        return;
+    const int generation = ++queue().generation;
+    QTimer::singleShot(ms, QCoreApplication::instance(), [generation] {
+        if (generation == queue().generation)
+            doOne();
+    });
+}
+
+} // namespace
+
+void Join(const void* pane, std::function<bool()> loading) {
+    queue().panes.push_back({pane, std::move(loading), nullptr});
+}
+
+void Leave(const void* pane) {
+    std::erase_if(queue().panes, [pane](const Pane& p) { return p.id == pane; });
+}
+
+void Request(const void* pane, std::function<void()> step) {
+    for (Pane& p : queue().panes)
+        if (p.id == pane)
+            p.step = std::move(step);
+    Activity();
+}
+
+void Dispose(QObject* former) {
+    queue().former.emplace_back(former);
+    Activity();
+}
+
+void Activity() {
+    runAfter(IdleRenewal->QuietMs);
+}
+
+} // namespace idle_queue
+
+} // namespace vcl
