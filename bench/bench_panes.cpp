@@ -2,7 +2,9 @@
 // views of the panes' sizes loading the same files. Timed from the user's action to the
 // moment every pane's rendered frame shows its page:
 //   - a change of folder (the folder tree's change: scan, list, page 1 in the panes);
-//   - paging (a click on a line of another page of the list).
+//   - paging (a click on a line of another page of the list), with a pause after each page
+//     change and without one (the next click as soon as the nine pages show, which leaves
+//     the program no idle time).
 #include "bench/bench_support.h"
 #include "bench/live_grid.h"
 #include "bench/pane_watch.h"
@@ -26,9 +28,10 @@
 namespace {
 
 constexpr int TimeoutMs = 30000;
-// Time left to the engine after each run, so that one run's after-work does not fall into
-// the next.
-constexpr int SettleMs = 500;
+// Time left to the engine and to the program after each run, so that one run's after-work
+// does not fall into the next: the program takes down the panes' former pages and makes
+// their next ones once the panes have been quiet for a while (spare_pages.h).
+constexpr int SettleMs = 1500;
 
 // Times one action of the program and the floor's loading of the same files, one after the
 // other in the order asked for. Returns false when either never showed its pages.
@@ -109,17 +112,40 @@ void MeasureKind(const std::string& kind, const std::string folders[2], int repe
                  i % 4 >= 2, floor, paging, pagingFloor);
     }
 
+    // Paging without a pause: the program's runs in a row, then the floor's.
+    std::vector<double> rapid, rapidFloor;
+    auto pageInARow = [&](std::vector<double>& times, auto&& load, const auto& views) {
+        for (int i = 0; i < repeat; ++i) {
+            const bool second = i % 2 == 0;
+            const double start = bench::NowMs();
+            load(second);
+            const double shown = bench::WaitUntilShown(
+                views(), bench::Backgrounds(second ? secondPage : firstPage[1]), start, TimeoutMs);
+            if (shown >= 0)
+                times.push_back(shown);
+        }
+        bench::Pause(SettleMs);
+    };
+    pageInARow(
+        rapid, [](bool second) { bench::ChooseLine(second ? 10 : 0); }, bench::PaneViews);
+    pageInARow(
+        rapidFloor, [&](bool second) { floor.Load(second ? secondPage : firstPage[1]); },
+        [&] { return floor.Views(); });
+
     std::printf("%s: nine live panes, median of %d runs, from the action to every pane's "
                 "pixels\n",
                 kind.c_str(), repeat);
     bench::PrintRow(kind + ": folder change to nine pages shown", change, changeFloor, 1.2);
     bench::PrintRow(kind + ": paging (list click) to nine shown", paging, pagingFloor, 1.2);
     bench::PrintRow(kind + ": paging against the change's floor", paging, changeFloor, 1.2);
+    bench::PrintRow(kind + ": paging without a pause", rapid, rapidFloor, 1.2);
     std::printf("samples (ms):\n");
     PrintSamples("change", change);
     PrintSamples("floor", changeFloor);
     PrintSamples("paging", paging);
     PrintSamples("floor", pagingFloor);
+    PrintSamples("no pause", rapid);
+    PrintSamples("floor", rapidFloor);
 }
 
 } // namespace

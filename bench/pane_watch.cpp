@@ -38,7 +38,11 @@ bool ShowsPage(QWidget* view, QRgb background) {
     // column beneath the logo is the page's background down to the bottom. A zoomed view (the
     // panes show their pages zoomed out) shows them that much smaller.
     double scale = view->logicalDpiX() / 96.0;
-    if (auto* web = qobject_cast<QWebEngineView*>(view))
+    // A pane's window holds its views (the one shown and its spare), at one zoom.
+    auto* web = qobject_cast<QWebEngineView*>(view);
+    if (!web)
+        web = view->findChild<QWebEngineView*>();
+    if (web)
         scale *= web->zoomFactor();
     auto at = [scale](int css) { return static_cast<int>(css * scale); };
     if (image.width() < at(60) || image.height() < at(70))
