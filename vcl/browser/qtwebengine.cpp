@@ -302,12 +302,8 @@ void TQtWebEngine::AskForIdleRenewal() {
 void TQtWebEngine::RenewWhileIdle() {
     // Only a renderer that holds what heavy pages leave behind: one that grew a little is
     // renewed at its next page, which costs less than the slower first pages of a young
-    // renderer would at every page. And only where loading the page again changes nothing
-    // the user sees: not a page scrolled or being used (it would lose its place or what was
-    // typed into it).
-    QWidget* focus = QApplication::focusWidget();
-    if (copy_.page || !HoldsHeavyPages() || !page_->scrollPosition().isNull() ||
-        (focus && frame_->isAncestorOf(focus)))
+    // renderer would at every page.
+    if (copy_.page || !HoldsHeavyPages() || !Untouched())
         return;
     // Not while the page is busy, or still at work (it would only run twice): later.
     if (check_->Busy() || !check_->Quiet() || page_->isLoading()) {
@@ -330,9 +326,21 @@ void TQtWebEngine::RenewWhileIdle() {
     });
 }
 
+bool TQtWebEngine::Untouched() const {
+    // Loading the page again must change nothing the user sees: not for a page scrolled or
+    // being used (it would lose its place, or what was typed into it).
+    QWidget* focus = QApplication::focusWidget();
+    return page_->scrollPosition().isNull() && !(focus && frame_->isAncestorOf(focus));
+}
+
 void TQtWebEngine::SwapInCopy(int serial) {
     if (serial != copy_.serial)
         return;
+    // The user may have taken to the pane while the copy loaded.
+    if (!Untouched()) {
+        DropCopy();
+        return;
+    }
     delete check_;
     QWebEngineView* former = view_;
     view_ = copy_.view;

@@ -88,6 +88,8 @@ private:
     void LosePage(int serial);
     // Whether the renderer grew as heavy pages make it grow, or is owed renewals for them.
     bool HoldsHeavyPages() const;
+    // Whether the shown page is at its top and the user is not using the pane.
+    bool Untouched() const;
     bool Loading() const;
     void AskForIdleRenewal();
     void RenewWhileIdle();
