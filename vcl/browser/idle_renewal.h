@@ -1,11 +1,11 @@
 // Renewing the panes' renderers while the program is idle. A renderer keeps part of every
 // page it shows, so a pane's renderer must be renewed now and then (qtwebengine.h); done
 // when the pane is given its next page, the renderer's start falls on the user's wait. So a
-// pane whose renderer has grown loads its page again in a fresh renderer while the user looks
-// at the panes, and swaps it in once it has loaded: its next page then goes to a renderer
-// that holds one page. The queue does one pane's step at a time, once no pane has started or
-// ended a load for a while and none is loading, so that the panes' own pages and the user's
-// actions always come first.
+// pane whose renderer holds what heavy pages left behind loads its page again in a fresh
+// renderer while the user looks at the panes, and swaps it in once it has loaded: its next
+// page then goes to a renderer that holds one page. The queue does one pane's step at a time, once
+// no pane has started or ended a load for a while and none is loading, so that the panes' own pages
+// and the user's actions always come first.
 #pragma once
 
 #include "vcl/seam.h"
@@ -31,8 +31,9 @@ void Join(const void* pane, std::function<bool()> loading);
 void Leave(const void* pane);
 // Asks for `step` to be called once the panes are quiet; a later request replaces it.
 void Request(const void* pane, std::function<void()> step);
-// Deletes a pane's former view (and its page and renderer with it) once the panes are quiet,
-// before any other step: taking it down at once would hold up the panes' new pages.
+// Deletes a view the pane no longer needs (and its page and renderer with it) once the panes
+// are quiet, before any other step: a copy dropped at a page change, say, whose teardown
+// would otherwise hold up the panes' new pages.
 void Dispose(QObject* former);
 // A pane started or finished a load: the quiet time starts again.
 void Activity();
