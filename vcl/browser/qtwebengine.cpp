@@ -162,8 +162,7 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     // page: a pane whose renderer has not answered for a while, or that is still loading
     // long after it was last sent a page, gets a fresh page, and the busy renderer goes away
     // with the old one. A renderer that keeps too much of the pages it showed is renewed too.
-    const bool stuck =
-        page_->isLoading() && lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs);
+    const bool stuck = page_->isLoading() && LoadOverdue();
     if (stuck || check_->Busy() || KeepsTooMuch())
         RenewPage();
     lastLoad_.start();
@@ -171,16 +170,23 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     view_->load(request.Url.isEmpty() ? blank() : request.Url);
 }
 
+bool TQtWebEngine::LoadOverdue() const {
+    return lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs);
+}
+
 bool TQtWebEngine::Loading() const {
     // A page still loading long after it was sent is stuck, and holds nothing up.
-    return page_ && page_->isLoading() &&
-           !(lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs));
+    return page_ && page_->isLoading() && !LoadOverdue();
+}
+
+bool TQtWebEngine::OwesHeavyRenewal() const {
+    return heavyRenewals_ > 0 && check_->PagesShown() > 0;
 }
 
 bool TQtWebEngine::HoldsHeavyPages() const {
     if (keepsHistory_ || !check_)
         return false;
-    return check_->Growth() > HeavyPageBytes || (heavyRenewals_ > 0 && check_->PagesShown() > 0);
+    return check_->Growth() > HeavyPageBytes || OwesHeavyRenewal();
 }
 
 bool TQtWebEngine::KeepsTooMuch() {
@@ -196,7 +202,7 @@ bool TQtWebEngine::KeepsTooMuch() {
             heavyRenewals_ = HeavyRenewals;
         return true;
     }
-    if (heavyRenewals_ > 0 && check_->PagesShown() > 0) {
+    if (OwesHeavyRenewal()) {
         --heavyRenewals_;
         return true;
     }
@@ -254,14 +260,17 @@ void TQtWebEngine::RenewPage() {
     delete check_;
     if (page_)
         page_->deleteLater();
-    current_ = ++serials_;
-    page_ = MakePage(view_, current_);
-    check_ = new TRendererCheck(page_, [this, serial = current_] { LosePage(serial); });
+    const TPagePart fresh = MakePage(view_);
+    page_ = fresh.page;
+    check_ = fresh.check;
+    current_ = fresh.serial;
     zoom_->Apply();
 }
 
-QWebEnginePage* TQtWebEngine::MakePage(QWebEngineView* view, int serial) {
-    auto* page = new TPanePage(BrowserProfile(), view, [this, serial] { LosePage(serial); });
+TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
+    const int serial = ++serials_;
+    const auto lose = [this, serial] { LosePage(serial); };
+    auto* page = new TPanePage(BrowserProfile(), view, lose);
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view,
                      [](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                          if (status != QWebEnginePage::NormalTerminationStatus)
@@ -278,7 +287,7 @@ QWebEnginePage* TQtWebEngine::MakePage(QWebEngineView* view, int serial) {
     });
     page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
     static_cast<TPaneView*>(view)->Adopt(page);
-    return page;
+    return {view, page, new TRendererCheck(page, lose), serial};
 }
 
 void TQtWebEngine::LosePage(int serial) {
@@ -313,11 +322,7 @@ void TQtWebEngine::RenewWhileIdle() {
     auto* view = new TPaneView;
     // Under the shown view, where the user does not see it load.
     stackOf(frame_)->addWidget(view);
-    copy_.view = view;
-    copy_.serial = ++serials_;
-    copy_.page = MakePage(view, copy_.serial);
-    copy_.check =
-        new TRendererCheck(copy_.page, [this, serial = copy_.serial] { LosePage(serial); });
+    copy_ = MakePage(view);
     copy_.page->setZoomFactor(zoom_->Factor());
     copy_.page->load(page_->url());
     QTimer::singleShot(CopyLoadMs, view, [this, serial = copy_.serial] {

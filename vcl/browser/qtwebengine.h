@@ -81,16 +81,27 @@ public:
     static constexpr int CopyPaintMs = 100;
 
 private:
+    // A page of the pane's in a view, with the check of its renderer; the serial tells it
+    // from the pane's other pages.
+    struct TPagePart {
+        QWebEngineView* view = nullptr;
+        QWebEnginePage* page = nullptr;
+        TRendererCheck* check = nullptr;
+        int serial = 0;
+    };
     void EnsurePage();
     void RenewPage();
-    // A page of the pane's, in `view`; `serial` tells it from the pane's other pages.
-    QWebEnginePage* MakePage(QWebEngineView* view, int serial);
+    TPagePart MakePage(QWebEngineView* view);
     void LosePage(int serial);
     // Whether the renderer grew as heavy pages make it grow, or is owed renewals for them.
     bool HoldsHeavyPages() const;
     // Whether the shown page is at its top and the user is not using the pane.
     bool Untouched() const;
     bool Loading() const;
+    // Whether the page has been loading for longer than a page may take.
+    bool LoadOverdue() const;
+    // Whether the pane owes its renderer a renewal for heavy pages.
+    bool OwesHeavyRenewal() const;
     void AskForIdleRenewal();
     void RenewWhileIdle();
     void SwapInCopy(int serial);
@@ -102,12 +113,7 @@ private:
     QWebEngineView* view_;
     QWebEnginePage* page_ = nullptr;
     // The pane's page loading again in a fresh renderer, while idle.
-    struct TCopy {
-        QWebEngineView* view = nullptr;
-        QWebEnginePage* page = nullptr;
-        TRendererCheck* check = nullptr;
-        int serial = 0;
-    } copy_;
+    TPagePart copy_;
     int serials_ = 0;
     int current_ = 0; // the serial of page_
     TRendererCheck* check_ = nullptr;

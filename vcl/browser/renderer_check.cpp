@@ -17,26 +17,36 @@ Seam<TRendererBudget> RendererBudget{[] { return std::make_unique<TRendererBudge
 
 namespace {
 
-// The first fields of statm: the process's size, its resident part and the resident part it
-// shares (files, shared memory), in pages. Reading it costs no walk over the mappings.
-bool residentPages(std::int64_t pid, long long& resident, long long& shared) {
-    if (pid <= 0)
-        return false;
-    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
-    std::FILE* f = std::fopen(path.c_str(), "re");
-    if (!f)
-        return false;
-    long long size = 0;
-    const int read = std::fscanf(f, "%lld %lld %lld", &size, &resident, &shared);
-    std::fclose(f);
-    return read == 3 && resident >= 0 && shared >= 0;
-}
+// The resident memory of a process in bytes, all of it and only what it does not share with
+// others (files and shared memory left out); -1 when it cannot be read.
+struct TResident {
+    std::int64_t all = -1;
+    std::int64_t own = -1;
+};
 
 const std::int64_t PageBytes = sysconf(_SC_PAGESIZE);
 
-} // namespace
+// From the first fields of statm: the process's size, its resident part and the resident part
+// it shares, in pages. Reading it costs no walk over the mappings.
+TResident residentOf(std::int64_t pid) {
+    if (pid <= 0)
+        return {};
+    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (!f)
+        return {};
+    long long size = 0;
+    long long resident = 0;
+    long long shared = 0;
+    const int read = std::fscanf(f, "%lld %lld %lld", &size, &resident, &shared);
+    std::fclose(f);
+    if (read != 3 || resident < 0 || shared < 0)
+        return {};
+    return {resident * PageBytes, (resident - shared) * PageBytes};
+}
 
-long CpuTicks(std::int64_t pid) {
+// The processor time a process has used, in clock ticks; -1 when it cannot be read.
+long cpuTicks(std::int64_t pid) {
     if (pid <= 0)
         return -1;
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
@@ -59,17 +69,7 @@ long CpuTicks(std::int64_t pid) {
     return user + system;
 }
 
-std::int64_t ResidentBytes(std::int64_t pid) {
-    long long resident = 0;
-    long long shared = 0;
-    return residentPages(pid, resident, shared) ? resident * PageBytes : -1;
-}
-
-std::int64_t OwnResidentBytes(std::int64_t pid) {
-    long long resident = 0;
-    long long shared = 0;
-    return residentPages(pid, resident, shared) ? (resident - shared) * PageBytes : -1;
-}
+} // namespace
 
 TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> overBudget)
     : QObject(page), page_(page), overBudget_(std::move(overBudget)) {
@@ -90,7 +90,7 @@ bool TRendererCheck::Busy() const {
 std::int64_t TRendererCheck::Growth() const {
     if (firstPageBytes_ <= 0)
         return -1;
-    const std::int64_t now = OwnResidentBytes(page_->renderProcessPid());
+    const std::int64_t now = residentOf(page_->renderProcessPid()).own;
     return now < 0 ? -1 : now - firstPageBytes_;
 }
 
@@ -102,8 +102,10 @@ void TRendererCheck::Tick() {
         if (self)
             self->lastAnswer_.start();
     });
-    const std::int64_t own = OwnResidentBytes(page_->renderProcessPid());
-    const long cpu = CpuTicks(page_->renderProcessPid());
+    const qint64 pid = page_->renderProcessPid();
+    const TResident resident = residentOf(pid);
+    const std::int64_t own = resident.own;
+    const long cpu = cpuTicks(pid);
     quiet_ = own >= 0 && lastOwnBytes_ >= 0 && std::abs(own - lastOwnBytes_) <= SteadyBytes &&
              cpu >= 0 && lastCpuTicks_ >= 0 && cpu - lastCpuTicks_ <= QuietCpuTicks;
     lastOwnBytes_ = own;
@@ -111,7 +113,7 @@ void TRendererCheck::Tick() {
     // What the renderer holds once its first page is in, a tick after that page finished.
     if (pagesShown_ > 0 && firstPageBytes_ < 0)
         firstPageBytes_ = own;
-    if (reported_ || ResidentBytes(page_->renderProcessPid()) <= RendererBudget->ResidentBytes)
+    if (reported_ || resident.all <= RendererBudget->ResidentBytes)
         return;
     reported_ = true;
     // The page (and this check with it) is replaced there, outside this call.

@@ -69,12 +69,4 @@ private:
     bool quiet_ = false;
 };
 
-// The processor time a process has used, in clock ticks; -1 when it cannot be read.
-long CpuTicks(std::int64_t pid);
-
-// The resident memory of a process in bytes, all of it or only what it does not share with
-// others (files and shared memory left out); -1 when it cannot be read.
-std::int64_t ResidentBytes(std::int64_t pid);
-std::int64_t OwnResidentBytes(std::int64_t pid);
-
 } // namespace vcl
