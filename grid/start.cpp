@@ -8,7 +8,7 @@ const vcl::TProgramCommand GridCommand{
     "Show the saved web pages (.htm, .html, .mht) of FOLDER as pages of nine live\n"
     "thumbnails. Without FOLDER the program starts in the current folder and shows\n"
     "nothing until a folder is entered in the folder tree or \"URL\" is pressed.\n",
-    false,
+    "",
 };
 
 void TForm1::OpenStartFolder(const vcl::TCommandLine& command) {

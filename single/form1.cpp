@@ -9,7 +9,7 @@ using namespace vcl;
 void TForm1::FormCreate(TObject*) {
     SetTop(100);
     SetLeft(100);
-    FileListBox1->SetMask("*.htm;*.html;*.mht;*.chm");
+    FileListBox1->SetMask(FileListMask);
     LastWidth = Width();
     BrowserTop = WebBrowser1->Top();
     BrowserLeft = WebBrowser1->Left();

@@ -66,5 +66,8 @@ private:
 
 extern TForm1* Form1;
 
+// The file list's mask: the files the program shows.
+inline constexpr const char* FileListMask = "*.htm;*.html;*.mht;*.chm";
+
 // What kelmora-single accepts on its command line.
 extern const vcl::TProgramCommand SingleCommand;

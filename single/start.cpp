@@ -1,5 +1,6 @@
 // The command line: kelmora-single [FILE | FOLDER]. The program starts in the folder (of the
-// file); a file is chosen in the file list and opened as a click in one-click mode does.
+// file); a file is chosen in the file list and opened as a click in one-click mode does. A file
+// the list does not show is refused before the program starts.
 #include "single/form1.h"
 
 const vcl::TProgramCommand SingleCommand{
@@ -8,7 +9,7 @@ const vcl::TProgramCommand SingleCommand{
     "Show a saved web page (.htm, .html, .mht) or compiled help file (.chm) in one\n"
     "large browser pane beside a folder tree and a file list. With FILE the program\n"
     "starts in the file's folder and shows the file; with FOLDER it starts there.\n",
-    true,
+    FileListMask,
 };
 
 void TForm1::OpenStartFile(const vcl::TCommandLine& command) {

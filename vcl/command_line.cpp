@@ -1,5 +1,7 @@
 #include "vcl/command_line.h"
 
+#include "vcl/filelistbox.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -53,12 +55,16 @@ TCommandLine usageError(const TProgramCommand& program, const std::string& probl
     return exitWith(UsageError, "", program.Name + ": " + problem);
 }
 
+bool acceptsFiles(const TProgramCommand& program) {
+    return !program.Files.empty();
+}
+
 std::string seeHelp(const TProgramCommand& program) {
     return " (see " + program.Name + " --help)";
 }
 
 std::string helpText(const TProgramCommand& program) {
-    const std::string operand = program.AcceptsFiles ? "[FILE | FOLDER]" : "[FOLDER]";
+    const std::string operand = acceptsFiles(program) ? "[FILE | FOLDER]" : "[FOLDER]";
     return "Usage: " + program.Name + " [OPTION]... " + operand + "\n" + program.Description +
            "\n"
            "Options:\n"
@@ -68,7 +74,8 @@ std::string helpText(const TProgramCommand& program) {
            "\n"
            "Qt's own options (such as -platform NAME or -style NAME) are passed to Qt, and\n"
            "every argument after --webEngineArgs to the browser engine.\n"
-           "An unknown option or a path that does not exist ends the program with status 2.\n"
+           "An unknown option, a path that does not exist or a file of another kind ends\n"
+           "the program with status 2.\n"
            "See " +
            program.Name + "(1).\n";
 }
@@ -123,15 +130,19 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     if (type == fs::file_type::directory) {
         result.Folder = absolute.string();
     } else if (type == fs::file_type::not_found || type == fs::file_type::none) {
-        return usageError(program,
-                          (program.AcceptsFiles ? "no such file or folder: " : "no such folder: ") +
-                              oneLine(given));
-    } else if (program.AcceptsFiles && type == fs::file_type::regular) {
+        return usageError(
+            program, (acceptsFiles(program) ? "no such file or folder: " : "no such folder: ") +
+                         oneLine(given));
+    } else if (acceptsFiles(program) && type == fs::file_type::regular) {
+        // A file the list does not show would open nothing and say nothing.
+        if (!FileListShows(absolute.filename().string(), program.Files))
+            return usageError(program,
+                              "not a file it shows (" + program.Files + "): " + oneLine(given));
         result.Folder = absolute.parent_path().string();
         result.File = absolute.filename().string();
     } else {
         return usageError(program,
-                          (program.AcceptsFiles ? "not a file or folder: " : "not a folder: ") +
+                          (acceptsFiles(program) ? "not a file or folder: " : "not a folder: ") +
                               oneLine(given));
     }
     return result;

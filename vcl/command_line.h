@@ -10,10 +10,12 @@ namespace vcl {
 
 // What one program accepts on its command line.
 struct TProgramCommand {
-    std::string Name;          // "kelmora-grid"
-    std::string Version;       // "0.21"
-    std::string Description;   // the lines of --help between the usage line and the options
-    bool AcceptsFiles = false; // a file argument starts in its folder; otherwise only folders
+    std::string Name;        // "kelmora-grid"
+    std::string Version;     // "0.21"
+    std::string Description; // the lines of --help between the usage line and the options
+    // The file list's mask of the files it opens ("*.htm;*.chm"): a file argument that the list
+    // shows starts in its folder. Empty: only folders.
+    std::string Files;
 };
 
 struct TCommandLine {

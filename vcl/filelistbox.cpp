@@ -48,6 +48,14 @@ bool isOrdinaryFile(const std::string& path) {
 
 class TFileListBox::FileList : public ClassicList {};
 
+bool FileListShows(const std::string& name, const std::string& mask) {
+    const std::vector<std::string> patterns = patternsOf(mask);
+    // Hidden is a name that starts with a dot, as the folder listing reads it.
+    return !name.starts_with('.') &&
+           std::any_of(patterns.begin(), patterns.end(),
+                       [&](const auto& p) { return MatchesMask(name, p); });
+}
+
 std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& mask) {
     // One pass over the folder, each name tested against every pattern.
     const std::vector<std::string> patterns = patternsOf(mask);

@@ -53,4 +53,8 @@ private:
 // gives none.
 std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& mask);
 
+// Whether a file of this name is one the list shows with the mask: it matches one of the
+// patterns and is not hidden.
+bool FileListShows(const std::string& name, const std::string& mask);
+
 } // namespace vcl

@@ -57,7 +57,6 @@ TEST_F(SingleStartTest, ArgumentsThatOpenNothing) {
         {"a folder starts there as the design has it", "site", "Kelmora ver.0.05", -1},
         {"a listed file whose spelling does not open names it in the title", "site/Mixed.Htm",
          "Kelmora ver.0.04   Mixed.Htm", 0},
-        {"a file the list does not show is not chosen", "site/notes.txt", "Kelmora ver.0.05", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +71,21 @@ TEST_F(SingleStartTest, ArgumentsThatOpenNothing) {
         EXPECT_EQ(Form->Caption(), c.caption);
         EXPECT_TRUE(Opened().empty());
         EXPECT_TRUE(Texts().empty());
+    }
+}
+
+// A file the list does not show would open a blank pane without a word: it is refused with one
+// line, as a missing path is, before any window exists.
+TEST_F(SingleStartTest, AFileOfAnotherKindIsRefusedBeforeTheStart) {
+    Dir.Touch("site/notes.hhp");
+    Dir.Touch("site/page.htm.txt");
+    for (const char* arg : {"site/notes.hhp", "site/page.htm.txt"}) {
+        SCOPED_TRACE(arg);
+        const vcl::TCommandLine command = vcl::ParseCommandLine({arg}, SingleCommand);
+        EXPECT_EQ(command.Action, vcl::TCommandLine::Exit);
+        EXPECT_EQ(command.ExitCode, 2);
+        EXPECT_EQ(command.Error, std::string("kelmora-single: not a file it shows (") +
+                                     FileListMask + "): '" + arg + "'");
     }
 }
 

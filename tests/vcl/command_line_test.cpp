@@ -1,6 +1,6 @@
 // The programs' command line: paths, --help, --version, Qt's own options and errors.
-#include "vcl/command_line.h"
 #include "tests/support/temp_folder.h"
+#include "vcl/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const TProgramCommand Folders{"kelmora-grid", "0.21", "Shows a folder.\n", false};
-const TProgramCommand FilesOrFolders{"kelmora-single", "0.05", "Shows a file.\n", true};
+const TProgramCommand Folders{"kelmora-grid", "0.21", "Shows a folder.\n", ""};
+const TProgramCommand FilesOrFolders{"kelmora-single", "0.05", "Shows a file.\n", "*.htm;*.mht"};
 
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Dir.Touch("pages/index.htm");
         Dir.Touch("pages/notes.txt");
+        Dir.Touch("pages/Upper.MHT");
+        Dir.Touch("pages/.hidden.htm");
         Dir.MakeFolder("pages/sub");
         Dir.MakeFolder("-dash");
         ASSERT_EQ(mkfifo((Dir.Path() + "/pipe.htm").c_str(), 0600), 0);
@@ -50,14 +52,30 @@ TEST_F(CommandLineTest, ArgumentTable) {
         {"folder, absolute", &Folders, {Dir.Path() + "/pages/sub"}, S, 0, "pages/sub", "", ""},
         {"folder with a trailing slash", &FilesOrFolders, {"pages/"}, S, 0, "pages/", "", ""},
         {"file", &FilesOrFolders, {"pages/index.htm"}, S, 0, "pages", "index.htm", ""},
-        {"file of any kind starts in its folder",
+        {"file the mask takes in any case",
          &FilesOrFolders,
-         {"pages/notes.txt"},
+         {"pages/Upper.MHT"},
          S,
          0,
          "pages",
-         "notes.txt",
+         "Upper.MHT",
          ""},
+        {"file outside the mask",
+         &FilesOrFolders,
+         {"pages/notes.txt"},
+         X,
+         2,
+         "",
+         "",
+         "kelmora-single: not a file it shows (*.htm;*.mht): 'pages/notes.txt'"},
+        {"hidden file, which the list does not show",
+         &FilesOrFolders,
+         {"pages/.hidden.htm"},
+         X,
+         2,
+         "",
+         "",
+         "kelmora-single: not a file it shows"},
         {"folder for the file program", &FilesOrFolders, {"pages"}, S, 0, "pages", "", ""},
         {"file for the folder program",
          &Folders,
