@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <cstdlib>
@@ -39,9 +40,19 @@ void addChromiumFlag(QByteArray& flags, const QByteArray& flag) {
     flags += flag;
 }
 
+// The engine reports its graphics set-up and every switch it starts with on each start: a
+// dozen lines on the terminal that say nothing to the user. Rules the user gives in
+// QT_LOGGING_RULES or a configuration file are read after these and still win.
+void quietEngineStart() {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_CONF"))
+        return;
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 } // namespace
 
 void PrepareEngine() {
+    quietEngineStart();
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (runningAsRoot())
         addChromiumFlag(flags, "--no-sandbox");
