@@ -37,6 +37,14 @@ void TForm1::DirectoryListBox1Change(TObject*) {
         ShowPage(1);
 }
 
+// At the first start the tree shows the working folder as its current line and nothing is
+// listed: opening that line is the way to list it. Once something is listed, opening the
+// current folder again changes nothing.
+void TForm1::DirectoryListBox1Reenter(TObject* Sender) {
+    if (ListBox1->Items->Count() == 0)
+        DirectoryListBox1Change(Sender);
+}
+
 void TForm1::Button1Click(TObject*) {
     Application->Halt(0);
 }

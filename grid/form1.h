@@ -48,6 +48,7 @@ public:
 
     void DriveComboBox1Change(TObject* Sender);
     void DirectoryListBox1Change(TObject* Sender);
+    void DirectoryListBox1Reenter(TObject* Sender);
     void FormCreate(TObject* Sender);
     void Button1Click(TObject* Sender);
     void FormResize(TObject* Sender);

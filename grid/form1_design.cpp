@@ -48,6 +48,7 @@ TForm1::TForm1() {
     DirectoryListBox1->SetDesignBounds(24, 56, 201, 249);
     DirectoryListBox1->SetItemHeight(16);
     DirectoryListBox1->OnChange = Method(this, &TForm1::DirectoryListBox1Change);
+    DirectoryListBox1->OnReenter = Method(this, &TForm1::DirectoryListBox1Reenter);
 
     Button1 = new vcl::TButton(this);
     Button1->SetDesignBounds(168, 664, 49, 25);

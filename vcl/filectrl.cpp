@@ -174,7 +174,7 @@ TDirectoryListBox::TDirectoryListBox(TForm* Owner)
     tree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     static_cast<FolderTree*>(tree_)->onOpen = [this] { Fire([this] { OpenHighlighted(); }); };
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem* item) {
-        Fire([&] { SetDirectory(item->data(0, PathRole).toByteArray().toStdString()); });
+        Fire([&] { Open(item->data(0, PathRole).toByteArray().toStdString()); });
     });
     directory_ = GetCurrentDir();
     lastFolderOnVolume_[Drive()] = directory_;
@@ -218,7 +218,14 @@ void TDirectoryListBox::SetDrive(const std::string& root) {
 
 void TDirectoryListBox::OpenHighlighted() {
     if (QTreeWidgetItem* item = tree_->currentItem())
-        SetDirectory(item->data(0, PathRole).toByteArray().toStdString());
+        Open(item->data(0, PathRole).toByteArray().toStdString());
+}
+
+void TDirectoryListBox::Open(const std::string& path) {
+    const bool again = NormalFolder(path) == directory_;
+    SetDirectory(path);
+    if (again)
+        Call(OnReenter, this);
 }
 
 bool TDirectoryListBox::Highlight(const std::string& path) {

@@ -33,6 +33,9 @@ public:
     explicit TDirectoryListBox(TForm* Owner);
     // Fires after every change of folder; not when the tree is first shown.
     TNotifyEvent OnChange;
+    // Fires when the user opens the current folder's own line (a double click or Enter),
+    // which is no change of folder.
+    TNotifyEvent OnReenter;
 
     // The current folder's full path, without a trailing delimiter except at "/".
     std::string Directory() const { return directory_; }
@@ -54,6 +57,8 @@ public:
     void SetItemHeight(int designHeight);
 
 private:
+    // Opens a folder of the tree as the user does: the current one again is a re-entry.
+    void Open(const std::string& path);
     void Rebuild();
     QTreeWidget* tree_;
     std::string directory_;

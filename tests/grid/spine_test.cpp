@@ -93,6 +93,49 @@ TEST_F(GridTest, DoubleClickAndEnterInTheTreeEnterAFolder) {
     EXPECT_EQ(fs::current_path().string(), Dir.Path() + "/b");
 }
 
+// At the first start the tree's current line is the working folder and nothing is listed:
+// opening that line lists it, by Enter or by a double click. Once something is listed, opening
+// it again scans nothing and leaves the panes alone.
+TEST_F(GridTest, TheCurrentFoldersOwnLineListsItWhileNothingIsListed) {
+    Dir.Touch("one.htm");
+    auto* tree = static_cast<QTreeWidget*>(Form->DirectoryListBox1->Handle());
+    const auto byEnter = [&] { QTest::keyClick(tree, Qt::Key_Return); };
+    const auto byDoubleClick = [&] {
+        const QRect r = tree->visualItemRect(tree->currentItem());
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {{"Enter", byEnter},
+                                                                  {"double click", byDoubleClick}};
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        Form = std::make_unique<TForm1>();
+        Form->DoCreate();
+        tree = static_cast<QTreeWidget*>(Form->DirectoryListBox1->Handle());
+        Form->Show();
+        QTest::qWait(10);
+        Rec.Requests->clear();
+        ASSERT_EQ(Form->DirectoryListBox1->Directory(), Dir.Path());
+        ASSERT_EQ(tree->currentItem()->toolTip(0).toStdString(), Dir.Path());
+
+        open();
+        EXPECT_EQ(Lines(), std::vector<std::string>{"one.htm"});
+        EXPECT_EQ(Form->CurrentFolder, Dir.Path());
+        EXPECT_EQ(Form->PaneFrame(1)->Caption(), "1");
+        const size_t requests = Rec.RequestsTo(Form->WebBrowser1).size();
+        EXPECT_GT(requests, 0u);
+
+        Dir.Touch("two.htm");
+        open();
+        EXPECT_EQ(Lines(), std::vector<std::string>{"one.htm"});
+        EXPECT_EQ(Rec.RequestsTo(Form->WebBrowser1).size(), requests);
+        EXPECT_TRUE(Rec.Dialogs->empty());
+        std::filesystem::remove(Dir.Path() + "/two.htm");
+    }
+}
+
 TEST_F(GridTest, AFolderThatCannotBeEnteredIsReportedByTheDefaultErrorBox) {
     Dir.Touch("a/one.htm");
     Enter(Dir.Path() + "/a");
