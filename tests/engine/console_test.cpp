@@ -6,6 +6,7 @@
 
 #include "vcl/browser/console_bound.h"
 #include "vcl/browser/qtwebengine.h"
+#include "vcl/browser/renderer_policy.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -121,14 +122,14 @@ bool Ended(qint64 pid) {
 
 TEST_F(EngineTest, APaneWhoseWorkerFloodsTheConsoleLosesItsPageAndOnlyThatPane) {
     // Only the console's bound may end the flood here, not the growing renderer's budget.
-    vcl::ScopedOverride<vcl::TRendererBudget> noBudget(
-        vcl::RendererBudget, std::make_unique<vcl::TRendererBudget>(
-                                 vcl::TRendererBudget{std::numeric_limits<std::int64_t>::max()}));
+    vcl::ScopedOverride<vcl::TRendererLimits> noBudget(
+        vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{
+                                 .BudgetBytes = std::numeric_limits<std::int64_t>::max()}));
     Dir.Touch("flood/worker.js", "for (let i = 0;; ++i) console.log(i);");
     const std::string flood = Dir.Touch("flood/page.htm", WorkerPage(Green));
     // Below the bound: all at once, then silence.
     Dir.Touch("chatty/worker.js", "for (let i = 0; i < " +
-                                      std::to_string(vcl::TConsoleBound::Limit / 2) +
+                                      std::to_string(vcl::RendererLimits->ConsoleLimit / 2) +
                                       "; ++i) console.log(i);");
     const std::string chatty = Dir.Touch("chatty/page.htm", WorkerPage(Red));
     Form->ShowInPane(vcl::WideString(chatty), 2, 0);

@@ -4,6 +4,7 @@
 #include "tests/engine/loopback_server.h"
 
 #include "vcl/browser/qtwebengine.h"
+#include "vcl/browser/renderer_policy.h"
 #include "vcl/sysutils.h"
 
 #include <QSignalSpy>
@@ -302,7 +303,7 @@ TEST_F(EngineTest, AnEndlessScriptHoldsOnlyItsOwnPane) {
     // The held pane cannot take its next page; sent one again later, it shows it, and the
     // spinning renderer goes away.
     Form->ShowInPane(vcl::WideString(blue), 1, 0);
-    QTest::qWait(vcl::TQtWebEngine::StuckLoadMs + 200);
+    QTest::qWait(vcl::RendererLimits->StuckLoadMs + 200);
     Form->ShowInPane(vcl::WideString(blue), 1, 0);
     EXPECT_TRUE(PaneShows(1, Blue));
     EXPECT_TRUE(WaitUntil([&] { return ::kill(spinning, 0) != 0; })) << "renderer " << spinning;

@@ -7,9 +7,8 @@
 // Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
-#include "vcl/browser/idle_renewal.h"
 #include "vcl/browser/qtwebengine.h"
-#include "vcl/browser/renderer_check.h"
+#include "vcl/browser/renderer_policy.h"
 #include "vcl/browser/webbrowser.h"
 #include "vcl/sysutils.h"
 
@@ -85,7 +84,7 @@ TEST_F(EngineTest, PanesThatSpinAfterLoadingAreRenewedAtTheirNextPage) {
         spinning.push_back(static_cast<int>(PaneView(n)->page()->renderProcessPid()));
     }
     // Long enough for every spinning renderer to miss its probes.
-    QTest::qWait(vcl::TRendererCheck::BusyMs + 500);
+    QTest::qWait(vcl::RendererLimits->BusyMs + 500);
 
     // Page 2 shows in every pane, and the spinning renderers go away.
     // One time limit for all nine panes, and one for all nine renderers.
@@ -109,9 +108,9 @@ TEST_F(EngineTest, PanesThatSpinAfterLoadingAreRenewedAtTheirNextPage) {
 }
 
 TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
-    vcl::ScopedOverride<vcl::TRendererBudget> budget(
-        vcl::RendererBudget,
-        std::make_unique<vcl::TRendererBudget>(vcl::TRendererBudget{std::int64_t(400) << 20}));
+    vcl::ScopedOverride<vcl::TRendererLimits> budget(
+        vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(
+                                 vcl::TRendererLimits{.BudgetBytes = std::int64_t(400) << 20}));
     const std::string hog =
         Dir.Touch("hog.htm", "<html><body style=\"margin:0;background:#00a000\"><script>"
                              "const kept = []; function grow() { for (let i = 0; i < 4; ++i) {"
@@ -135,13 +134,14 @@ TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
 
 TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesComeFresh) {
     // The panes are never idle long enough here: the pane renews when it is given a page.
-    vcl::ScopedOverride<vcl::TIdleRenewal> busyUser(
-        vcl::IdleRenewal, std::make_unique<vcl::TIdleRenewal>(vcl::TIdleRenewal{false}));
+    vcl::ScopedOverride<vcl::TRendererLimits> busyUser(
+        vcl::RendererLimits,
+        std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{.RenewWhileIdle = false}));
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
     ASSERT_TRUE(PaneShows(1, Green));
     const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
     // The first page's share is taken a moment after it has loaded.
-    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
 
     // The next page keeps 64 MB: the same renderer shows it and grows.
     Form->ShowInPane(vcl::WideString(Dir.Touch("keeps.htm", KeepsPage())), 1, 0);
@@ -157,7 +157,7 @@ TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesCome
 
     // It grew that much over one page: the pane's next page comes in a fresh renderer too,
     // although the light page it holds has not made it grow.
-    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
     Form->ShowInPane(vcl::WideString(Dir.Touch("green-again.htm", ColourPage(Green))), 1, 0);
     EXPECT_TRUE(PaneShows(1, Green));
     EXPECT_NE(PaneView(1)->page()->renderProcessPid(), second);
@@ -167,7 +167,7 @@ TEST_F(EngineTest, ARendererThatGrewIsRenewedWhileThePanesAreIdle) {
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
     ASSERT_TRUE(PaneShows(1, Green));
     const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
-    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
     const std::string keeps = Dir.Touch("keeps.htm", KeepsPage());
     Form->ShowInPane(vcl::WideString(keeps), 1, 0);
     ASSERT_TRUE(PaneShows(1, Red));
@@ -191,7 +191,7 @@ TEST_F(EngineTest, AScrolledPaneKeepsItsRendererUntilItsNextPage) {
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
     ASSERT_TRUE(PaneShows(1, Green));
     const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
-    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
     // A long page that scrolls itself down: loading it again would lose its place.
     Form->ShowInPane(vcl::WideString(Dir.Touch("scrolled.htm",
                                                KeepsPage("<div style=\"height:5000px\"></div>"
@@ -199,7 +199,7 @@ TEST_F(EngineTest, AScrolledPaneKeepsItsRendererUntilItsNextPage) {
                      1, 0);
     ASSERT_TRUE(PaneShows(1, Red));
     ASSERT_TRUE(WaitUntil([&] { return !PaneView(1)->page()->scrollPosition().isNull(); }));
-    QTest::qWait(vcl::IdleRenewal->QuietMs + vcl::TQtWebEngine::CopyLoadMs / 2);
+    QTest::qWait(vcl::RendererLimits->IdleQuietMs + vcl::RendererLimits->CopyLoadMs / 2);
     EXPECT_EQ(PaneView(1)->page()->renderProcessPid(), first);
     EXPECT_FALSE(PaneView(1)->page()->scrollPosition().isNull());
 

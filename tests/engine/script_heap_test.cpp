@@ -3,6 +3,7 @@
 #include "tests/engine/engine_fixture.h"
 
 #include "vcl/browser/qtwebengine.h"
+#include "vcl/browser/renderer_policy.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -43,9 +44,9 @@ std::string GrowingPage() {
 
 TEST_F(EngineTest, APageGrowingItsScriptHeapPastTheCapCostsOnlyItsPane) {
     // Only the heap's cap may end the page here, not the renderer's memory budget.
-    vcl::ScopedOverride<vcl::TRendererBudget> noBudget(
-        vcl::RendererBudget, std::make_unique<vcl::TRendererBudget>(
-                                 vcl::TRendererBudget{std::numeric_limits<std::int64_t>::max()}));
+    vcl::ScopedOverride<vcl::TRendererLimits> noBudget(
+        vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{
+                                 .BudgetBytes = std::numeric_limits<std::int64_t>::max()}));
     Form->ShowInPane(vcl::WideString(Dir.Touch("red.htm", ColourPage(Red))), 2, 0);
     ASSERT_TRUE(PaneShows(2, Red));
     const qint64 other = PaneView(2)->page()->renderProcessPid();

@@ -6,7 +6,7 @@
 
 #include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/qtwebengine.h"
-#include "vcl/browser/renderer_check.h"
+#include "vcl/browser/renderer_policy.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,10 +144,10 @@ TEST(SingleBrowserKeys, AGrowingRendererKeepsThePanesHistory) {
     ASSERT_TRUE(WaitUntil([&] { return engine.View()->title() == "a"; }));
     QWebEnginePage* page = engine.View()->page();
     // The first page's share is taken a moment after it has loaded.
-    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
     form.OpenInBrowser(vcl::WideString(keeps));
     ASSERT_TRUE(WaitUntil([&] { return engine.View()->title() == "keeps"; }));
-    QTest::qWait(3 * vcl::TRendererCheck::ProbeIntervalMs);
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
     form.OpenInBrowser(vcl::WideString(last));
     ASSERT_TRUE(WaitUntil([&] { return engine.View()->title() == "b"; }));
 

@@ -1,17 +1,24 @@
 #include "vcl/browser/console_bound.h"
 
+#include "vcl/browser/renderer_policy.h"
+
 #include <chrono>
 
 namespace vcl {
 
+TConsoleBound::TConsoleBound()
+    : TConsoleBound(RendererLimits->ConsoleLimit, RendererLimits->ConsoleWindowMs) {}
+
+TConsoleBound::TConsoleBound(int limit, int windowMs) : limit_(limit), windowMs_(windowMs) {}
+
 bool TConsoleBound::Count(std::int64_t nowMs) {
     if (flooded_)
         return false;
-    if (count_ == 0 || nowMs - windowStart_ >= WindowMs) {
+    if (count_ == 0 || nowMs - windowStart_ >= windowMs_) {
         windowStart_ = nowMs;
         count_ = 0;
     }
-    flooded_ = ++count_ > Limit;
+    flooded_ = ++count_ > limit_;
     return flooded_;
 }
 

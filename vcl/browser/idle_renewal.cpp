@@ -1,5 +1,7 @@
 #include "vcl/browser/idle_renewal.h"
 
+#include "vcl/browser/renderer_policy.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -9,14 +11,9 @@
 
 namespace vcl {
 
-Seam<TIdleRenewal> IdleRenewal{[] { return std::make_unique<TIdleRenewal>(); }};
-
 namespace idle_queue {
 
 namespace {
-
-// Between two steps the event loop runs, so that a click waits for one step at most.
-constexpr int BetweenMs = 15;
 
 struct Pane {
     const void* id;
@@ -40,14 +37,14 @@ void runAfter(int ms);
 void doOne() {
     Queue& q = queue();
     if (std::any_of(q.panes.begin(), q.panes.end(), [](const Pane& p) { return p.loading(); })) {
-        runAfter(IdleRenewal->QuietMs);
+        runAfter(RendererLimits->IdleQuietMs);
         return;
     }
     if (!q.former.empty()) {
         QPointer<QObject> former = q.former.front();
         q.former.erase(q.former.begin());
         delete former.data();
-        runAfter(BetweenMs);
+        runAfter(RendererLimits->IdleStepMs);
         return;
     }
     auto asking = std::find_if(q.panes.begin(), q.panes.end(),
@@ -59,7 +56,7 @@ void doOne() {
     step();
     if (std::any_of(q.panes.begin(), q.panes.end(),
                     [](const Pane& p) { return static_cast<bool>(p.step); }))
-        runAfter(BetweenMs);
+        runAfter(RendererLimits->IdleStepMs);
 }
 
 void runAfter(int ms) {
@@ -95,7 +92,7 @@ void Dispose(QObject* former) {
 }
 
 void Activity() {
-    runAfter(IdleRenewal->QuietMs);
+    runAfter(RendererLimits->IdleQuietMs);
 }
 
 } // namespace idle_queue

@@ -8,20 +8,11 @@
 // and the user's actions always come first.
 #pragma once
 
-#include "vcl/seam.h"
-
 #include <functional>
 
 class QObject;
 
 namespace vcl {
-
-// Whether panes renew while idle, and how long the panes must be quiet before a step.
-struct TIdleRenewal {
-    bool Enabled = true;
-    int QuietMs = 300;
-};
-extern Seam<TIdleRenewal> IdleRenewal;
 
 namespace idle_queue {
 

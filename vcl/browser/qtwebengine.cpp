@@ -7,6 +7,7 @@
 #include "vcl/browser/idle_renewal.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pane_page.h"
+#include "vcl/browser/renderer_policy.h"
 #include "vcl/browser/request_guard.h"
 #include "vcl/browser/shared_memory.h"
 
@@ -158,55 +159,57 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     EnsurePage();
     // A renewal while idle that has not finished is of the page the pane leaves.
     DropCopy();
-    // A page whose script never yields holds its renderer, which then never takes the next
-    // page: a pane whose renderer has not answered for a while, or that is still loading
-    // long after it was last sent a page, gets a fresh page, and the busy renderer goes away
-    // with the old one. A renderer that keeps too much of the pages it showed is renewed too.
-    const bool stuck = page_->isLoading() && LoadOverdue();
-    if (stuck || check_->Busy() || KeepsTooMuch())
+    const TRendererDecision decision = Decide(TRendererMoment::NextPage, current_, Facts());
+    heavyRenewals_ = decision.HeavyRenewalsOwed;
+    if (decision.Action == TRendererAction::RenewNow)
         RenewPage();
     lastLoad_.start();
     idle_queue::Activity();
     view_->load(request.Url.isEmpty() ? blank() : request.Url);
 }
 
-bool TQtWebEngine::LoadOverdue() const {
-    return lastLoad_.isValid() && lastLoad_.hasExpired(StuckLoadMs);
+TPaneFacts TQtWebEngine::Facts() const {
+    TPaneFacts facts;
+    facts.KeepsHistory = keepsHistory_;
+    facts.Loading = page_ && page_->isLoading();
+    facts.SinceLoadMs = lastLoad_.isValid() ? lastLoad_.elapsed() : -1;
+    QWidget* focus = QApplication::focusWidget();
+    facts.Focused = focus && frame_->isAncestorOf(focus);
+    facts.Scrolled = page_ && !page_->scrollPosition().isNull();
+    facts.Blank = !page_ || page_->url() == blank();
+    facts.HeavyRenewalsOwed = heavyRenewals_;
+    facts.Preparing = copy_.page != nullptr;
+    return facts;
+}
+
+TRendererDecision TQtWebEngine::Decide(TRendererMoment moment, int serial,
+                                       const TPaneFacts& facts) const {
+    const TRendererCheck* check = serial == copy_.serial ? copy_.check : check_;
+    const TRendererReadings readings =
+        moment == TRendererMoment::Probe ? check->Readings() : check->ReadNow();
+    return DecideRenderer(moment, readings, facts);
 }
 
 bool TQtWebEngine::Loading() const {
-    // A page still loading long after it was sent is stuck, and holds nothing up.
-    return page_ && page_->isLoading() && !LoadOverdue();
+    const TPaneFacts facts = Facts();
+    return facts.Loading && !LoadOverdue(facts, *RendererLimits);
 }
 
-bool TQtWebEngine::OwesHeavyRenewal() const {
-    return heavyRenewals_ > 0 && check_->PagesShown() > 0;
+void TQtWebEngine::Probed(int serial) {
+    if (serial != current_ && serial != copy_.serial)
+        return;
+    if (Decide(TRendererMoment::Probe, serial, Facts()).Action == TRendererAction::RenewNow)
+        // The page (and its check with it) is replaced there, outside the probe.
+        QTimer::singleShot(0, frame_, [this, serial] { LosePage(serial); });
 }
 
-bool TQtWebEngine::HoldsHeavyPages() const {
-    if (keepsHistory_ || !check_)
-        return false;
-    return check_->Growth() > HeavyPageBytes || OwesHeavyRenewal();
-}
-
-bool TQtWebEngine::KeepsTooMuch() {
-    // A control the user browses in (it has a browser's keys) keeps its history instead.
-    if (keepsHistory_)
-        return false;
-    const std::int64_t growth = check_->Growth();
-    if (growth > TRendererCheck::MaxGrowthBytes) {
-        // What a page leaves behind shows only once the next page is in: a renderer that
-        // grew this much over its first page or two had heavy pages, and the pane's next
-        // pages get fresh renderers before they can grow.
-        if (check_->PagesShown() <= 2 && growth > HeavyPageBytes)
-            heavyRenewals_ = HeavyRenewals;
-        return true;
-    }
-    if (OwesHeavyRenewal()) {
-        --heavyRenewals_;
-        return true;
-    }
-    return false;
+void TQtWebEngine::Flooded(int serial) {
+    if (serial != current_ && serial != copy_.serial)
+        return;
+    TPaneFacts facts = Facts();
+    facts.ConsoleFlooded = true;
+    if (Decide(TRendererMoment::Probe, serial, facts).Action == TRendererAction::RenewNow)
+        LosePage(serial);
 }
 
 void TQtWebEngine::SetVerticalScrollBarVisible(bool visible) {
@@ -269,8 +272,7 @@ void TQtWebEngine::RenewPage() {
 
 TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
     const int serial = ++serials_;
-    const auto lose = [this, serial] { LosePage(serial); };
-    auto* page = new TPanePage(BrowserProfile(), view, lose);
+    auto* page = new TPanePage(BrowserProfile(), view, [this, serial] { Flooded(serial); });
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view,
                      [](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                          if (status != QWebEnginePage::NormalTerminationStatus)
@@ -281,13 +283,14 @@ TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
         if (serial == current_ && ok)
             AskForIdleRenewal();
         else if (serial == copy_.serial && ok)
-            QTimer::singleShot(CopyPaintMs, frame_, [this, serial] { SwapInCopy(serial); });
+            QTimer::singleShot(RendererLimits->CopyPaintMs, frame_,
+                               [this, serial] { SwapInCopy(serial); });
         else if (serial == copy_.serial)
             DropCopy();
     });
     page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
     static_cast<TPaneView*>(view)->Adopt(page);
-    return {view, page, new TRendererCheck(page, lose), serial};
+    return {view, page, new TRendererCheck(page, [this, serial] { Probed(serial); }), serial};
 }
 
 void TQtWebEngine::LosePage(int serial) {
@@ -303,46 +306,32 @@ void TQtWebEngine::LosePage(int serial) {
 }
 
 void TQtWebEngine::AskForIdleRenewal() {
-    if (keepsHistory_ || !IdleRenewal->Enabled || page_->url() == blank())
-        return;
     idle_queue::Request(this, [this] { RenewWhileIdle(); });
 }
 
 void TQtWebEngine::RenewWhileIdle() {
-    // Only a renderer that holds what heavy pages leave behind: one that grew a little is
-    // renewed at its next page, which costs less than the slower first pages of a young
-    // renderer would at every page.
-    if (copy_.page || !HoldsHeavyPages() || !Untouched())
-        return;
-    // Not while the page is busy, or still at work (it would only run twice): later.
-    if (check_->Busy() || !check_->Quiet() || page_->isLoading()) {
+    const TRendererDecision decision = Decide(TRendererMoment::Idle, current_, Facts());
+    if (decision.Action == TRendererAction::AskLater)
         AskForIdleRenewal();
+    if (decision.Action != TRendererAction::PrepareSpare)
         return;
-    }
     auto* view = new TPaneView;
     // Under the shown view, where the user does not see it load.
     stackOf(frame_)->addWidget(view);
     copy_ = MakePage(view);
     copy_.page->setZoomFactor(zoom_->Factor());
     copy_.page->load(page_->url());
-    QTimer::singleShot(CopyLoadMs, view, [this, serial = copy_.serial] {
+    QTimer::singleShot(RendererLimits->CopyLoadMs, view, [this, serial = copy_.serial] {
         if (serial == copy_.serial)
             DropCopy();
     });
 }
 
-bool TQtWebEngine::Untouched() const {
-    // Loading the page again must change nothing the user sees: not for a page scrolled or
-    // being used (it would lose its place, or what was typed into it).
-    QWidget* focus = QApplication::focusWidget();
-    return page_->scrollPosition().isNull() && !(focus && frame_->isAncestorOf(focus));
-}
-
 void TQtWebEngine::SwapInCopy(int serial) {
     if (serial != copy_.serial)
         return;
-    // The user may have taken to the pane while the copy loaded.
-    if (!Untouched()) {
+    // The user may have taken to the pane while the copy loaded: it would lose its place.
+    if (const TPaneFacts facts = Facts(); facts.Scrolled || facts.Focused) {
         DropCopy();
         return;
     }

@@ -10,8 +10,6 @@
 
 #include <QElapsedTimer>
 
-#include <cstdint>
-
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -41,16 +39,12 @@ TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 
 // A pane's browser. Its page, and with it the engine's renderer process, exists only from
 // the first address the pane is given: the opener, which only ever opens new windows, never
-// starts a renderer. A pane's page is renewed (a fresh page in a fresh renderer) when its
-// renderer is stuck or busy at the moment it is given its next address, when its renderer
-// passes its memory budget or its page floods its console (console_bound.h), and, unless the
-// control has a browser's keys (and so a history the user goes back in), when its renderer
-// has grown past what its first page took, or right after heavy pages, so that what a
-// renderer accumulates while paging goes away with it. A renderer that holds what heavy pages
-// leave behind is renewed while the program is idle where it can be (idle_renewal.h): the
-// pane loads its page again in a fresh renderer, in a view of its own under the shown one,
-// and that view takes the shown one's place once its page has loaded; so the next page goes
-// to a renderer that holds one page.
+// starts a renderer. When the pane's renderer is kept and when it is renewed (a fresh page
+// in a fresh renderer) is decided by its policy (renderer_policy.h); this class gathers what
+// the policy decides on and carries out what it says. A renderer renewed while the panes are
+// idle (idle_renewal.h) loads the pane's page again in a view of its own under the shown
+// one, and that view takes the shown one's place once its page has loaded; so the next page
+// goes to a renderer that holds one page.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -68,18 +62,6 @@ public:
     // The find bar of a control with a browser's keys; null without them.
     TFindBar* FindBar() const { return findBar_; }
 
-    // How long a load may go on before the next one takes a fresh page instead.
-    static constexpr int StuckLoadMs = 1000;
-    // A renderer that grew by more than this over its first page or two held heavy pages: the
-    // pane's next HeavyRenewals pages each come in a fresh renderer, and then the pane
-    // measures again.
-    static constexpr std::int64_t HeavyPageBytes = std::int64_t(4) << 20;
-    static constexpr int HeavyRenewals = 10;
-    // How long a renewal while idle may take to load the page again before it is given up.
-    static constexpr int CopyLoadMs = 5000;
-    // After the copy has loaded, time for its first frame before it is shown.
-    static constexpr int CopyPaintMs = 100;
-
 private:
     // A page of the pane's in a view, with the check of its renderer; the serial tells it
     // from the pane's other pages.
@@ -93,22 +75,18 @@ private:
     void RenewPage();
     TPagePart MakePage(QWebEngineView* view);
     void LosePage(int serial);
-    // Whether the renderer grew as heavy pages make it grow, or is owed renewals for them.
-    bool HoldsHeavyPages() const;
-    // Whether the shown page is at its top and the user is not using the pane.
-    bool Untouched() const;
+    // What the pane knows about itself, for its policy.
+    TPaneFacts Facts() const;
+    // The policy's word on the page of `serial` (the pane's or its copy's) at `moment`.
+    TRendererDecision Decide(TRendererMoment moment, int serial, const TPaneFacts& facts) const;
+    // Whether the pane's page is loading (a stuck load holds nothing up).
     bool Loading() const;
-    // Whether the page has been loading for longer than a page may take.
-    bool LoadOverdue() const;
-    // Whether the pane owes its renderer a renewal for heavy pages.
-    bool OwesHeavyRenewal() const;
+    void Probed(int serial);
+    void Flooded(int serial);
     void AskForIdleRenewal();
     void RenewWhileIdle();
     void SwapInCopy(int serial);
     void DropCopy();
-    // Whether the renderer has kept so much of the pages it showed that the next page should
-    // come in a fresh one.
-    bool KeepsTooMuch();
     QWidget* frame_; // the control's window: the pane's view, and a renewal's under it
     QWebEngineView* view_;
     QWebEnginePage* page_ = nullptr;

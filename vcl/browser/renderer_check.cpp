@@ -6,14 +6,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace vcl {
-
-Seam<TRendererBudget> RendererBudget{[] { return std::make_unique<TRendererBudget>(); }};
 
 namespace {
 
@@ -71,32 +70,33 @@ long cpuTicks(std::int64_t pid) {
 
 } // namespace
 
-TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> overBudget)
-    : QObject(page), page_(page), overBudget_(std::move(overBudget)) {
+TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> probed)
+    : QObject(page), page_(page), probed_(std::move(probed)) {
     lastAnswer_.start();
-    timer_.setInterval(ProbeIntervalMs);
+    timer_.setInterval(RendererLimits->ProbeIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, this, &TRendererCheck::Tick);
     timer_.start();
     QObject::connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && page_->url().scheme() != QStringLiteral("about"))
-            ++pagesShown_;
+            ++last_.PagesShown;
     });
 }
 
-bool TRendererCheck::Busy() const {
-    return lastAnswer_.hasExpired(BusyMs);
+TRendererReadings TRendererCheck::Readings() const {
+    TRendererReadings r = last_;
+    r.SinceAnswerMs = lastAnswer_.elapsed();
+    return r;
 }
 
-std::int64_t TRendererCheck::Growth() const {
-    if (firstPageBytes_ <= 0)
-        return -1;
-    const std::int64_t now = residentOf(page_->renderProcessPid()).own;
-    return now < 0 ? -1 : now - firstPageBytes_;
+TRendererReadings TRendererCheck::ReadNow() const {
+    TRendererReadings r = Readings();
+    r.OwnBytes = residentOf(page_->renderProcessPid()).own;
+    return r;
 }
 
 void TRendererCheck::Tick() {
     // A probe lost on the way (a document replaced before it answered) costs nothing: the
-    // next one answers. Only a renderer that answers none of them for a second is busy.
+    // next one answers. Only a renderer that answers none of them for a while is busy.
     QPointer<TRendererCheck> self(this);
     page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::MainWorld, [self](const QVariant&) {
         if (self)
@@ -104,20 +104,17 @@ void TRendererCheck::Tick() {
     });
     const qint64 pid = page_->renderProcessPid();
     const TResident resident = residentOf(pid);
-    const std::int64_t own = resident.own;
     const long cpu = cpuTicks(pid);
-    quiet_ = own >= 0 && lastOwnBytes_ >= 0 && std::abs(own - lastOwnBytes_) <= SteadyBytes &&
-             cpu >= 0 && lastCpuTicks_ >= 0 && cpu - lastCpuTicks_ <= QuietCpuTicks;
-    lastOwnBytes_ = own;
+    last_.OwnChangeBytes =
+        resident.own >= 0 && last_.OwnBytes >= 0 ? std::abs(resident.own - last_.OwnBytes) : -1;
+    last_.CpuTicks = cpu >= 0 && lastCpuTicks_ >= 0 ? std::max(0L, cpu - lastCpuTicks_) : -1;
     lastCpuTicks_ = cpu;
+    last_.OwnBytes = resident.own;
+    last_.ResidentBytes = resident.all;
     // What the renderer holds once its first page is in, a tick after that page finished.
-    if (pagesShown_ > 0 && firstPageBytes_ < 0)
-        firstPageBytes_ = own;
-    if (reported_ || resident.all <= RendererBudget->ResidentBytes)
-        return;
-    reported_ = true;
-    // The page (and this check with it) is replaced there, outside this call.
-    QTimer::singleShot(0, page_->parent(), overBudget_);
+    if (last_.PagesShown > 0 && last_.FirstPageOwnBytes < 0)
+        last_.FirstPageOwnBytes = resident.own;
+    probed_();
 }
 
 } // namespace vcl

@@ -1,5 +1,6 @@
 // When a page's console writes count as a flood: more than the limit within one window.
 #include "vcl/browser/console_bound.h"
+#include "vcl/browser/renderer_policy.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ long long Flooded(const std::vector<Burst>& bursts) {
 } // namespace
 
 TEST(ConsoleBound, MoreThanTheLimitWithinAWindowIsAFloodReportedOnce) {
-    const int limit = TConsoleBound::Limit;
-    const int window = TConsoleBound::WindowMs;
+    const int limit = vcl::TRendererLimits{}.ConsoleLimit;
+    const int window = vcl::TRendererLimits{}.ConsoleWindowMs;
     struct Case {
         const char* What;
         std::vector<Burst> Bursts;

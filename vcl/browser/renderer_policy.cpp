@@ -1,0 +1,105 @@
+#include "vcl/browser/renderer_policy.h"
+
+namespace vcl {
+
+Seam<TRendererLimits> RendererLimits{[] { return std::make_unique<TRendererLimits>(); }};
+
+namespace {
+
+using Action = TRendererAction;
+
+// How much the renderer's own memory has grown since its first page; -1 before that.
+std::int64_t growth(const TRendererReadings& r) {
+    if (r.FirstPageOwnBytes <= 0 || r.OwnBytes < 0)
+        return -1;
+    return r.OwnBytes - r.FirstPageOwnBytes;
+}
+
+bool busy(const TRendererReadings& r, const TRendererLimits& limits) {
+    return r.SinceAnswerMs > limits.BusyMs;
+}
+
+bool atRest(const TRendererReadings& r, const TRendererLimits& limits) {
+    return r.OwnChangeBytes >= 0 && r.OwnChangeBytes <= limits.RestBytes && r.CpuTicks >= 0 &&
+           r.CpuTicks <= limits.RestCpuTicks;
+}
+
+bool owesHeavyRenewal(const TRendererReadings& r, const TPaneFacts& pane) {
+    return pane.HeavyRenewalsOwed > 0 && r.PagesShown > 0;
+}
+
+// Whether the renderer holds what heavy pages leave behind.
+bool holdsHeavyPages(const TRendererReadings& r, const TPaneFacts& pane,
+                     const TRendererLimits& limits) {
+    return growth(r) > limits.HeavyPageBytes || owesHeavyRenewal(r, pane);
+}
+
+TRendererDecision atProbe(const TRendererReadings& r, const TPaneFacts& pane,
+                          const TRendererLimits& limits) {
+    const bool overBudget = r.ResidentBytes > limits.BudgetBytes;
+    return {overBudget || pane.ConsoleFlooded ? Action::RenewNow : Action::Keep,
+            pane.HeavyRenewalsOwed};
+}
+
+TRendererDecision atNextPage(const TRendererReadings& r, const TPaneFacts& pane,
+                             const TRendererLimits& limits) {
+    const int owed = pane.HeavyRenewalsOwed;
+    if ((pane.Loading && LoadOverdue(pane, limits)) || busy(r, limits))
+        return {Action::RenewNow, owed};
+    if (pane.KeepsHistory)
+        return {Action::Keep, owed};
+    const std::int64_t grown = growth(r);
+    if (grown > limits.MaxGrowthBytes) {
+        // What a page leaves behind shows only once the next page is in: a renderer that
+        // grew this much over its first page or two had heavy pages, and the pane's next
+        // pages get fresh renderers before they can grow.
+        const bool heavy = r.PagesShown <= 2 && grown > limits.HeavyPageBytes;
+        return {Action::RenewNow, heavy ? limits.HeavyRenewals : owed};
+    }
+    if (owesHeavyRenewal(r, pane))
+        return {Action::RenewNow, owed - 1};
+    return {Action::Keep, owed};
+}
+
+TRendererDecision atIdle(const TRendererReadings& r, const TPaneFacts& pane,
+                         const TRendererLimits& limits) {
+    const int owed = pane.HeavyRenewalsOwed;
+    if (!limits.RenewWhileIdle || pane.KeepsHistory || pane.Blank || pane.Preparing ||
+        !holdsHeavyPages(r, pane, limits))
+        return {Action::Keep, owed};
+    // The page is loaded again in the fresh renderer: that must change nothing the user
+    // sees, so not for a page scrolled or being used (it would lose its place, or what was
+    // typed into it).
+    if (pane.Scrolled || pane.Focused)
+        return {Action::Keep, owed};
+    // Not while the page is busy, or still at work (it would only run twice).
+    if (busy(r, limits) || !atRest(r, limits) || pane.Loading)
+        return {Action::AskLater, owed};
+    return {Action::PrepareSpare, owed};
+}
+
+} // namespace
+
+bool LoadOverdue(const TPaneFacts& pane, const TRendererLimits& limits) {
+    return pane.SinceLoadMs > limits.StuckLoadMs;
+}
+
+TRendererDecision DecideRenderer(TRendererMoment moment, const TRendererReadings& readings,
+                                 const TPaneFacts& pane, const TRendererLimits& limits) {
+    switch (moment) {
+    case TRendererMoment::Probe:
+        return atProbe(readings, pane, limits);
+    case TRendererMoment::NextPage:
+        return atNextPage(readings, pane, limits);
+    case TRendererMoment::Idle:
+        return atIdle(readings, pane, limits);
+    }
+    return {Action::Keep, pane.HeavyRenewalsOwed};
+}
+
+TRendererDecision DecideRenderer(TRendererMoment moment, const TRendererReadings& readings,
+                                 const TPaneFacts& pane) {
+    return DecideRenderer(moment, readings, pane, *RendererLimits);
+}
+
+} // namespace vcl

@@ -1,0 +1,139 @@
+// When a pane's renderer is kept and when it is renewed (a fresh page in a fresh renderer).
+// Every rule and every number of a pane renderer's life is here; the engine adapter
+// (qtwebengine.h) gathers the facts, asks, and carries out what it is told.
+//
+// - A renderer past its memory budget, or whose page floods its console, loses its page at
+//   once: one page costs at most its own pane.
+// - At a page change, a renderer that is stuck (still loading long after it was sent its
+//   page) or busy (a script that never yields: no answer to the probe for a while) is
+//   renewed before it is given the next page.
+// - A renderer keeps part of every page it shows. Unless the pane has a browser's keys (and
+//   so a history the user goes back in), one that has grown past what its first page took
+//   is renewed at the next page, and one that grew as heavy pages make it grow has the
+//   pane's next pages come in fresh renderers, so that memory stays flat while the user
+//   pages.
+// - A renewal at a page change puts a renderer's start on the user's wait. So while the
+//   panes are idle, a pane whose renderer holds what heavy pages left behind prepares a
+//   fresh renderer there and then (idle_renewal.h). Only heavy renderers: a renderer that
+//   grew a little is renewed at its next page, which costs less than the slower first pages
+//   of a young renderer would at every page.
+#pragma once
+
+#include "vcl/seam.h"
+
+#include <cstdint>
+
+namespace vcl {
+
+// The numbers. Tests replace them through the seam below.
+struct TRendererLimits {
+    // How often the renderer is probed (a script that only answers) and its memory read.
+    int ProbeIntervalMs = 250;
+    // A renderer that has not answered for this long is busy.
+    int BusyMs = 1000;
+    // How long a load may go on before the next page takes a fresh renderer instead.
+    int StuckLoadMs = 1000;
+    // How much resident memory a renderer may hold. A thumbnail of a saved page needs a
+    // small part of it (about 100 MB for a page of 200 KB with its photos); a page that
+    // takes more is taking the machine.
+    std::int64_t BudgetBytes = std::int64_t(1) << 30;
+    // A page that writes more than ConsoleLimit messages within ConsoleWindowMs floods its
+    // console (console_bound.h).
+    int ConsoleLimit = 2000;
+    int ConsoleWindowMs = 1000;
+    // A renderer whose own memory has grown by more than this since its first page is
+    // renewed at its next page. The limit is the same for every page: what paging costs is
+    // what the renderers keep beyond a fresh renderer with one page.
+    std::int64_t MaxGrowthBytes = std::int64_t(2) << 20;
+    // A renderer that grew by more than this over its first page or two held heavy pages:
+    // the pane's next HeavyRenewals pages each come in a fresh renderer, then it measures
+    // again.
+    std::int64_t HeavyPageBytes = std::int64_t(4) << 20;
+    int HeavyRenewals = 10;
+    // Whether panes prepare fresh renderers while idle, once no pane has started or ended a
+    // load for IdleQuietMs, one pane every IdleStepMs (so that a click waits for one step
+    // at most).
+    bool RenewWhileIdle = true;
+    int IdleQuietMs = 300;
+    int IdleStepMs = 15;
+    // A renderer at rest over a probe: at most this much processor time (clock ticks) and
+    // this change of its own memory. A page that still runs scripts, animates or allocates
+    // is not.
+    long RestCpuTicks = 2;
+    std::int64_t RestBytes = std::int64_t(1) << 20;
+    // How long the fresh renderer may take to load the pane's page before it is given up,
+    // and the time left, once it has, for its first frame.
+    int CopyLoadMs = 5000;
+    int CopyPaintMs = 100;
+};
+extern Seam<TRendererLimits> RendererLimits;
+
+// What the probe last read of a renderer. -1: not known (yet).
+struct TRendererReadings {
+    // Its own (not shared) resident memory now, and once its first page was in.
+    std::int64_t OwnBytes = -1;
+    std::int64_t FirstPageOwnBytes = -1;
+    // All its resident memory.
+    std::int64_t ResidentBytes = -1;
+    // Since it last answered the probe (or since it started).
+    std::int64_t SinceAnswerMs = 0;
+    // Over the last probe: the change of its own memory and the processor time it used.
+    std::int64_t OwnChangeBytes = -1;
+    long CpuTicks = -1;
+    // How many pages it has finished loading (blank ones not counted).
+    int PagesShown = 0;
+};
+
+// What the pane knows about itself.
+struct TPaneFacts {
+    // A control with a browser's keys: the user goes back in its history.
+    bool KeepsHistory = false;
+    bool Loading = false;
+    // Since it was last sent an address; -1: never.
+    std::int64_t SinceLoadMs = -1;
+    // Its page is scrolled away from its top, or the keyboard focus is in the pane.
+    bool Scrolled = false;
+    bool Focused = false;
+    // It shows a blank page.
+    bool Blank = false;
+    // How many of the next pages are owed a fresh renderer for heavy pages.
+    int HeavyRenewalsOwed = 0;
+    bool ConsoleFlooded = false;
+    // A fresh renderer is already being prepared.
+    bool Preparing = false;
+};
+
+// When the pane asks.
+enum class TRendererMoment {
+    Probe,    // the probe has read the renderer, or the page wrote to its console
+    NextPage, // the pane is about to be given its next address
+    Idle,     // the panes are idle
+};
+
+enum class TRendererAction {
+    Keep,
+    // A fresh renderer now: at a page change for the next page, otherwise the pane loses
+    // its page.
+    RenewNow,
+    // Nothing now; ask again when the panes are next idle.
+    AskLater,
+    // The panes are idle: prepare a fresh renderer for the pane.
+    PrepareSpare,
+};
+
+struct TRendererDecision {
+    TRendererAction Action = TRendererAction::Keep;
+    // What the pane owes from now on.
+    int HeavyRenewalsOwed = 0;
+};
+
+TRendererDecision DecideRenderer(TRendererMoment moment, const TRendererReadings& readings,
+                                 const TPaneFacts& pane, const TRendererLimits& limits);
+TRendererDecision DecideRenderer(TRendererMoment moment, const TRendererReadings& readings,
+                                 const TPaneFacts& pane);
+
+// Whether a load has gone on for longer than a page may take (it is stuck, and holds no
+// idle work up).
+bool LoadOverdue(const TPaneFacts& pane, const TRendererLimits& limits);
+
+} // namespace vcl
