@@ -1,8 +1,10 @@
 // The memory of kelmora-grid and all its engine processes while paging: at idle, at the
-// first show of nine pages and after 20, 50 and 100 page changes (list clicks through the
-// six pages of a folder of 54), on small and on realistic pages. Each run is a fresh process
-// ("--paging=FOLDER"); the kinds of page take turns ("--only=pages-many" or "=real-many"
-// runs one of them).
+// first show of nine pages and after 20, 100 and 300 page changes, each to a page of the list
+// not shown before (list clicks through a folder of 302 pages of nine), after looks of 0 and
+// 1 s at each page, and the peak while paging, read every 50 ms; on small and on realistic
+// pages. Each run is a fresh process ("--paging=FOLDER --look=MS"); "--only=real-large,1s"
+// runs one of them, "--changes=N" pages fewer times. A run of 300 changes takes from about a
+// minute (small pages, no look) to about nine (realistic pages, 1 s looks).
 //
 // With "--models": for each of the browser engine's process models, the memory with nine
 // pages shown and whether the program stays responsive in it: while one pane runs a script
@@ -29,9 +31,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -137,8 +142,41 @@ void PrintPoint(const char* point) {
     std::fflush(stdout);
 }
 
-// One paging run over a folder, in this process.
-int MeasurePaging(vcl::TApplication& app, const std::string& folder) {
+// The highest memory of the whole process tree while it pages, read every 50 ms on a
+// thread of its own (reading /proc takes a few milliseconds and must not hold up the paging).
+class PeakWatch {
+public:
+    PeakWatch()
+        : thread_([this](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  const auto tree = bench::ProcessTree(getpid());
+                  pss_ = std::max(pss_.load(), bench::TotalPssKb(tree));
+                  private_ = std::max(private_.load(), bench::TotalPrivateKb(tree));
+                  ++samples_;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(PeriodMs));
+              }
+          }) {}
+    ~PeakWatch() { thread_.request_stop(); }
+    void Print() {
+        thread_.request_stop();
+        thread_.join();
+        std::printf("POINT peak samples=%d pss_kb=%ld private_kb=%ld\n", samples_.load(),
+                    pss_.load(), private_.load());
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr int PeriodMs = 50;
+    std::atomic<long> pss_{0};
+    std::atomic<long> private_{0};
+    std::atomic<int> samples_{0};
+    std::jthread thread_;
+};
+
+// One paging run over a folder, in this process: every change shows the next page of the
+// list, one not shown before, and the user looks at it for lookMs before the next click.
+// The memory after a change is read when the look ends, as the next click would find it.
+int MeasurePaging(vcl::TApplication& app, const std::string& folder, int lookMs, int changes) {
     constexpr int SettleMs = 2000;
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
     vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
@@ -149,25 +187,27 @@ int MeasurePaging(vcl::TApplication& app, const std::string& folder) {
     PrintPoint("idle");
 
     bench::EnterFolder(folder);
-    if (bench::WaitUntilShown(bench::PaneViews(), bench::Backgrounds(bench::PageAddresses(1)),
+    if (bench::WaitUntilShown(bench::PaneViews(), bench::Backgrounds(bench::ListPage(1)),
                               bench::NowMs(), 30000) < 0)
         std::printf("MISSING page 1 was not shown\n");
     bench::Pause(SettleMs);
     PrintPoint("first");
 
-    const int pages = (Form1->ListBox1->Items->Count() + 9) / 10;
-    for (int change = 1; change <= 100; ++change) {
-        const int line = 10 * (change % pages);
-        bench::ChooseLine(line);
+    if (bench::ListPageCount() <= changes)
+        std::printf("MISSING %s holds %d pages of nine, fewer than %d changes need\n",
+                    folder.c_str(), bench::ListPageCount(), changes + 1);
+    PeakWatch peak;
+    for (int change = 1; change <= changes && change < bench::ListPageCount(); ++change) {
+        bench::ChooseListPage(change + 1);
         if (bench::WaitUntilShown(bench::PaneViews(),
-                                  bench::Backgrounds(bench::PageAddresses(line + 1)),
-                                  bench::NowMs(), 30000) < 0)
+                                  bench::Backgrounds(bench::ListPage(change + 1)), bench::NowMs(),
+                                  30000) < 0)
             std::printf("MISSING page change %d was not shown\n", change);
-        if (change == 20 || change == 50 || change == 100) {
-            bench::Pause(SettleMs);
+        bench::Pause(lookMs);
+        if (change == 20 || change == 100 || change == 300)
             PrintPoint(("after" + std::to_string(change)).c_str());
-        }
     }
+    peak.Print();
     std::fflush(stdout);
     _exit(0);
 }
@@ -215,14 +255,17 @@ struct Figures {
     int responsiveMax = 0;
 };
 
-std::vector<std::string> RunPaging(const char* self, const std::string& folder) {
+std::vector<std::string> RunPaging(const char* self, const std::string& folder, int lookMs,
+                                   int changes) {
     QProcess child;
     // The engine's start-up chatter would drown the table.
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QString::fromLocal8Bit(self),
                 {QString::fromStdString(folder),
-                 QStringLiteral("--paging=") + QString::fromStdString(folder)});
-    if (!child.waitForFinished(300000))
+                 QStringLiteral("--paging=") + QString::fromStdString(folder),
+                 QStringLiteral("--look=%1").arg(lookMs),
+                 QStringLiteral("--changes=%1").arg(changes)});
+    if (!child.waitForFinished(1800000))
         child.kill();
     std::vector<std::string> lines;
     for (const QString& line :
@@ -232,67 +275,94 @@ std::vector<std::string> RunPaging(const char* self, const std::string& folder) 
     return lines;
 }
 
-// only: one kind of page to run ("pages-many" or "real-many"), or empty for both.
-int PagingTable(const char* self, const std::string& root, int repeat, const std::string& only) {
-    const char* const points[] = {"idle", "first", "after20", "after50", "after100"};
-    const char* const kinds[] = {"pages-many", "real-many"};
-    // pss[kind][point][run], likewise private memory and the parts of the breakdown.
-    std::vector<std::vector<std::vector<double>>> pss(2, std::vector<std::vector<double>>(5)),
-        priv = pss;
+struct PagingRun {
+    const char* folder;
+    const char* look;
+    int lookMs;
+};
+
+int PagingTable(const char* self, const std::string& root, int argc, char** argv) {
+    const int repeat = bench::IntOption(argc, argv, "repeat", 1);
+    const int changes = bench::IntOption(argc, argv, "changes", 300);
+    const std::vector<std::string> folders = {"pages-large", "real-large"};
+    const std::vector<std::string> lookNames = {"0s", "1s"};
+    std::vector<PagingRun> runs;
+    for (const std::string& f : folders)
+        for (int l = 0; l < 2; ++l)
+            if (bench::Chosen(argc, argv, f, folders) &&
+                bench::Chosen(argc, argv, lookNames[static_cast<size_t>(l)], lookNames))
+                runs.push_back({f == folders[0] ? "pages-large" : "real-large",
+                                l == 0 ? "0s" : "1s", l == 0 ? 0 : 1000});
+    const char* const points[] = {"idle", "first", "after20", "after100", "after300", "peak"};
+    constexpr int PointCount = static_cast<int>(std::size(points));
+    // pss[run][point][repeat], likewise private memory and the parts of the breakdown.
+    using Samples = std::vector<std::vector<std::vector<double>>>;
+    Samples pss(runs.size(), std::vector<std::vector<double>>(PointCount)), priv = pss;
     const char* const parts[] = {"program_anon_kb",     "program_file_kb",  "program_shmem_kb",
                                  "renderer_anon_kb",    "renderer_file_kb", "renderer_shmem_kb",
                                  "renderer_private_kb", "zygote_private_kb"};
     constexpr int PartCount = static_cast<int>(std::size(parts));
-    std::vector<std::vector<std::vector<std::vector<double>>>> part(
-        PartCount, std::vector<std::vector<std::vector<double>>>(2, pss[0]));
-    std::printf("memory while paging: the program and all its engine processes, each run a "
-                "fresh process\n");
+    std::vector<Samples> part(PartCount, pss);
+    std::printf("memory while paging through %d distinct pages of nine: the program and all its "
+                "engine processes, each run a fresh process; the peak is the highest of the "
+                "readings every 50 ms while paging\n",
+                changes);
     for (int i = 0; i < repeat; ++i)
-        for (int k = 0; k < 2; ++k) {
-            if (!only.empty() && only != kinds[k])
-                continue;
-            std::printf("run %d, %s:\n", i + 1, kinds[k]);
-            for (const std::string& line : RunPaging(self, root + "/" + kinds[k])) {
+        for (size_t r = 0; r < runs.size(); ++r) {
+            std::printf("run %d, %s, look %s:\n", i + 1, runs[r].folder, runs[r].look);
+            for (const std::string& line :
+                 RunPaging(self, root + "/" + runs[r].folder, runs[r].lookMs, changes)) {
                 std::printf("  %s\n", line.c_str());
-                for (int p = 0; p < 5; ++p)
+                std::fflush(stdout);
+                for (int p = 0; p < PointCount; ++p)
                     if (line.rfind(std::string("POINT ") + points[p] + " ", 0) == 0) {
-                        pss[k][p].push_back(Megabytes(line, "pss_kb"));
-                        priv[k][p].push_back(Megabytes(line, "private_kb"));
+                        pss[r][p].push_back(Megabytes(line, "pss_kb"));
+                        priv[r][p].push_back(Megabytes(line, "private_kb"));
                         for (int q = 0; q < PartCount; ++q)
-                            part[q][k][p].push_back(Megabytes(line, parts[q]));
+                            part[q][r][p].push_back(Megabytes(line, parts[q]));
                     }
             }
         }
-    std::printf("\nmedians of %d runs (MB)\n| pages | point | PSS | private |\n|---|---|---|---|\n",
+    std::printf("\nmedians of %d runs (MB)\n| pages | look | point | PSS | private |\n"
+                "|---|---|---|---|---|\n",
                 repeat);
-    auto ran = [&](int k) { return !pss[k][1].empty(); };
-    for (int k = 0; k < 2; ++k)
-        for (int p = 0; p < 5 && ran(k); ++p)
-            std::printf("| %s | %s | %.0f | %.0f |\n", kinds[k], points[p],
-                        bench::Median(pss[k][p]), bench::Median(priv[k][p]));
+    for (size_t r = 0; r < runs.size(); ++r)
+        for (int p = 0; p < PointCount; ++p)
+            if (!pss[r][p].empty())
+                std::printf("| %s | %s | %s | %.0f | %.0f |\n", runs[r].folder, runs[r].look,
+                            points[p], bench::Median(pss[r][p]), bench::Median(priv[r][p]));
     std::printf(
         "\nwhere it is, medians (MB): PSS of the program and of the renderers by kind of "
         "page (own heap, files, shared memory), the renderers' and zygotes' private\n"
-        "| pages | point | program own | files | shared | renderers own | files | shared "
-        "| renderers private | zygotes private |\n|---|---|---|---|---|---|---|---|---|---|\n");
-    for (int k = 0; k < 2; ++k)
-        for (int p = 1; p < 5 && ran(k); ++p) {
-            std::printf("| %s | %s |", kinds[k], points[p]);
+        "| pages | look | point | program own | files | shared | renderers own | files | shared "
+        "| renderers private | zygotes private |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (size_t r = 0; r < runs.size(); ++r)
+        for (int p = 1; p < PointCount - 1; ++p) {
+            if (pss[r][p].empty())
+                continue;
+            std::printf("| %s | %s | %s |", runs[r].folder, runs[r].look, points[p]);
             for (int q = 0; q < PartCount; ++q)
-                std::printf(" %.1f |", bench::Median(part[q][k][p]));
+                std::printf(" %.1f |", bench::Median(part[q][r][p]));
             std::printf("\n");
         }
     std::printf("\n");
-    for (int k = 0; k < 2; ++k) {
-        if (!ran(k))
-            continue;
-        const std::string kind = kinds[k];
-        bench::PrintRow(kind + ": PSS after 100 changes / first show", pss[k][4], pss[k][1], 1.25,
-                        "MB");
-        bench::PrintRow(kind + ": private after 100 / first show", priv[k][4], priv[k][1], 1.25,
-                        "MB");
-        bench::PrintRow(kind + ": PSS after 20 changes / first show", pss[k][2], pss[k][1], 0,
-                        "MB");
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const std::string what = std::string(runs[r].folder) + ", look " + runs[r].look + ": ";
+        const auto& first = pss[r][1];
+        const auto& firstPrivate = priv[r][1];
+        for (int p = 2; p <= 4; ++p) {
+            if (pss[r][p].empty())
+                continue;
+            // Twenty changes is the trend; the bar holds from a hundred on.
+            const double bar = p == 2 ? 0 : 1.25;
+            const std::string point = std::string(points[p]).substr(5);
+            bench::PrintRow(what + "PSS after " + point + " / first show", pss[r][p], first, bar,
+                            "MB");
+            bench::PrintRow(what + "private after " + point + " / first", priv[r][p], firstPrivate,
+                            bar, "MB");
+        }
+        bench::PrintRow(what + "PSS peak while paging / first", pss[r][5], first, 2.0, "MB");
+        bench::PrintRow(what + "private peak / first", priv[r][5], firstPrivate, 2.0, "MB");
     }
     return 0;
 }
@@ -305,25 +375,23 @@ int main(int argc, char** argv) {
     bool one = false;
     bool models = false;
     std::string paging;
-    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         one = one || arg == "--one";
         models = models || arg == "--models";
         if (arg.rfind("--paging=", 0) == 0)
             paging = arg.substr(9);
-        if (arg.rfind("--only=", 0) == 0)
-            only = arg.substr(7);
     }
     const QByteArray ownFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     vcl::TApplication app(argc, argv);
     if (!paging.empty())
-        return MeasurePaging(app, paging);
+        return MeasurePaging(app, paging, bench::IntOption(argc, argv, "look", 0),
+                             bench::IntOption(argc, argv, "changes", 300));
     const std::string root = bench::FixturesFolder(argc, argv);
     if (one)
         return MeasureOne(app, root);
     if (!models)
-        return PagingTable(argv[0], root, bench::IntOption(argc, argv, "repeat", 3), only);
+        return PagingTable(argv[0], root, argc, argv);
 
     const int repeat = bench::IntOption(argc, argv, "repeat", 5);
     constexpr size_t ModelCount = std::size(Models);

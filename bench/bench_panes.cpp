@@ -1,10 +1,14 @@
-// The nine live panes with the real browser engine, against the engine's floor: nine bare
-// views of the panes' sizes loading the same files. Timed from the user's action to the
-// moment every pane's rendered frame shows its page:
-//   - a change of folder (the folder tree's change: scan, list, page 1 in the panes);
-//   - paging (a click on a line of another page of the list), with a pause after each page
-//     change and without one (the next click as soon as the nine pages show, which leaves
-//     the program no idle time).
+// Paging through the nine live panes with the real browser engine, as a user pages: every
+// change shows a page of nine that this run has not shown before, after a look of 0, 0.3, 1
+// or 3 s at the page before. Each change is timed from the click on a line of the next page
+// to the moment every pane's rendered pixels show its page, beside the floor: nine bare
+// browser views of the panes' sizes, at the panes' zoom, loading the same files after the
+// same looks. A row per look, the worst look's row and the slowest single change.
+//
+// Each look is one block of changes for the program and one for the floor, the same pages
+// in the same order; the two take turns at going first. Every timed change follows exactly
+// its look: a block opens with one untimed change, so the quiet time before a block (the
+// other's block) falls before no timed change.
 #include "bench/bench_support.h"
 #include "bench/live_grid.h"
 #include "bench/pane_watch.h"
@@ -20,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -28,124 +33,125 @@
 namespace {
 
 constexpr int TimeoutMs = 30000;
-// Time left to the engine and to the program after each run, so that one run's after-work
-// does not fall into the next: the program takes down the panes' former pages and makes
-// their next ones once the panes have been quiet for a while (spare_pages.h).
-constexpr int SettleMs = 1500;
+// Between one block and the next, so that what the engine and the program do after a block
+// (taking down former pages, renewing renderers) does not weigh on the other's block.
+constexpr int BetweenBlocksMs = 3000;
 
-// Times one action of the program and the floor's loading of the same files, one after the
-// other in the order asked for. Returns false when either never showed its pages.
-bool TimePair(const std::function<void()>& action, const std::vector<std::string>& files,
-              bool floorFirst, bench::TBareViews& floor, std::vector<double>& figure,
-              std::vector<double>& floorTimes) {
-    const std::vector<QRgb> colours = bench::Backgrounds(files);
-    auto timeProgram = [&] {
+struct Look {
+    const char* name;
+    int ms;
+};
+constexpr Look Looks[] = {{"0s", 0}, {"0.3s", 300}, {"1s", 1000}, {"3s", 3000}};
+
+// Pages the list: shows a page of it and tells which views show it.
+struct Pager {
+    std::function<void(int page)> show;
+    std::function<std::vector<QWidget*>()> views;
+};
+
+// Shows the pages in order, the first untimed, each next one after the look; returns the
+// times of all but the first (-1 for a page that was not shown in time).
+std::vector<double> Block(const Pager& pager, const std::vector<int>& pages, int lookMs) {
+    std::vector<double> times;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const std::vector<QRgb> colours = bench::Backgrounds(bench::ListPage(pages[i]));
         const double start = bench::NowMs();
-        action();
-        const double shown = bench::WaitUntilShown(bench::PaneViews(), colours, start, TimeoutMs);
-        bench::Pause(SettleMs);
-        return shown;
-    };
-    auto timeFloor = [&] {
-        const double start = bench::NowMs();
-        floor.Load(files);
-        const double shown = bench::WaitUntilShown(floor.Views(), colours, start, TimeoutMs);
-        bench::Pause(SettleMs);
-        return shown;
-    };
-    double shown = 0;
-    double floorShown = 0;
-    if (floorFirst) {
-        floorShown = timeFloor();
-        shown = timeProgram();
-    } else {
-        shown = timeProgram();
-        floorShown = timeFloor();
+        pager.show(pages[i]);
+        const double shown = bench::WaitUntilShown(pager.views(), colours, start, TimeoutMs);
+        if (shown < 0)
+            std::printf("  page %d was not shown within %d ms\n", pages[i], TimeoutMs);
+        if (i > 0)
+            times.push_back(shown);
+        bench::Pause(lookMs);
     }
-    if (shown < 0 || floorShown < 0) {
-        std::printf("  a page was not shown within %d ms (program %.0f, floor %.0f)\n", TimeoutMs,
-                    shown, floorShown);
-        return false;
-    }
-    figure.push_back(shown);
-    floorTimes.push_back(floorShown);
-    return true;
+    bench::Pause(BetweenBlocksMs);
+    return times;
+}
+
+// Drops the pairs in which either side was not shown in time.
+void KeepShown(std::vector<double>& figure, std::vector<double>& floor) {
+    std::vector<double> f, b;
+    for (size_t i = 0; i < figure.size() && i < floor.size(); ++i)
+        if (figure[i] >= 0 && floor[i] >= 0) {
+            f.push_back(figure[i]);
+            b.push_back(floor[i]);
+        }
+    figure = f;
+    floor = b;
 }
 
 void PrintSamples(const char* what, const std::vector<double>& values) {
-    std::printf("  %-10s", what);
+    std::printf("  %-12s", what);
     for (double v : values)
         std::printf(" %6.0f", v);
     std::printf("\n");
 }
 
-// Both measures on one kind of page: its two folders of 18 pages.
-void MeasureKind(const std::string& kind, const std::string folders[2], int repeat,
-                 bench::TBareViews& floor) {
-    // One untimed pass of each kind, so that every renderer has started and the files are
-    // in the page cache; it also tells which files each folder's first page shows.
-    std::vector<double> ignored, ignoredFloor;
-    std::vector<std::string> firstPage[2];
-    for (int f = 0; f < 2; ++f) {
-        bench::EnterFolder(folders[f]);
-        firstPage[f] = bench::PageAddresses(1);
-        TimePair([] {}, firstPage[f], false, floor, ignored, ignoredFloor);
-    }
-    const std::vector<std::string> secondPage = bench::PageAddresses(11);
-    TimePair([] { bench::ChooseLine(10); }, secondPage, false, floor, ignored, ignoredFloor);
-    TimePair([] { bench::ChooseLine(0); }, firstPage[1], false, floor, ignored, ignoredFloor);
+double Ratio(const std::vector<double>& figure, const std::vector<double>& floor) {
+    const double base = bench::Median(floor);
+    return base > 0 ? bench::Median(figure) / base : 0;
+}
 
-    // The program and the floor take turns at going first.
-    std::vector<double> change, changeFloor, paging, pagingFloor;
-    for (int i = 0; i < repeat; ++i) {
-        const int f = i % 2;
-        TimePair([&] { bench::EnterFolder(folders[f]); }, firstPage[f], i % 4 >= 2, floor, change,
-                 changeFloor);
-    }
-    bench::EnterFolder(folders[1]);
-    bench::WaitUntilShown(bench::PaneViews(), bench::Backgrounds(firstPage[1]), bench::NowMs(),
-                          TimeoutMs);
-    bench::Pause(SettleMs);
-    for (int i = 0; i < repeat; ++i) {
-        const int line = i % 2 == 0 ? 10 : 0;
-        TimePair([&] { bench::ChooseLine(line); }, line == 10 ? secondPage : firstPage[1],
-                 i % 4 >= 2, floor, paging, pagingFloor);
-    }
+// Every chosen look on one folder of at least 1 + 4 * (repeat + 1) pages of nine.
+void MeasureKind(const std::string& kind, const std::string& folder, int repeat,
+                 const std::vector<const Look*>& looks, bench::TBareViews& floor) {
+    const Pager program{[](int page) { bench::ChooseListPage(page); }, bench::PaneViews};
+    const Pager bare{[&](int page) { floor.Load(bench::ListPage(page)); },
+                     [&] { return floor.Views(); }};
 
-    // Paging without a pause: the program's runs in a row, then the floor's.
-    std::vector<double> rapid, rapidFloor;
-    auto pageInARow = [&](std::vector<double>& times, auto&& load, const auto& views) {
-        for (int i = 0; i < repeat; ++i) {
-            const bool second = i % 2 == 0;
-            const double start = bench::NowMs();
-            load(second);
-            const double shown = bench::WaitUntilShown(
-                views(), bench::Backgrounds(second ? secondPage : firstPage[1]), start, TimeoutMs);
-            if (shown >= 0)
-                times.push_back(shown);
+    bench::EnterFolder(folder);
+    const int pageCount = bench::ListPageCount();
+    const int needed = 1 + static_cast<int>(looks.size()) * (repeat + 1);
+    if (pageCount < needed) {
+        std::printf("%s: %s holds %d pages of nine; %d runs of %zu looks need %d\n", kind.c_str(),
+                    folder.c_str(), pageCount, repeat, looks.size(), needed);
+        return;
+    }
+    // Page 1 in both, untimed: every renderer has started and the files are read once.
+    int next = 1;
+    Block(program, {next}, 0);
+    Block(bare, {next}, 0);
+    ++next;
+
+    std::vector<std::vector<double>> figure(looks.size()), floorTimes(looks.size());
+    for (size_t l = 0; l < looks.size(); ++l) {
+        std::vector<int> pages;
+        for (int i = 0; i <= repeat; ++i)
+            pages.push_back(next++);
+        if (l % 2 == 0) {
+            figure[l] = Block(program, pages, looks[l]->ms);
+            floorTimes[l] = Block(bare, pages, looks[l]->ms);
+        } else {
+            floorTimes[l] = Block(bare, pages, looks[l]->ms);
+            figure[l] = Block(program, pages, looks[l]->ms);
         }
-        bench::Pause(SettleMs);
-    };
-    pageInARow(
-        rapid, [](bool second) { bench::ChooseLine(second ? 10 : 0); }, bench::PaneViews);
-    pageInARow(
-        rapidFloor, [&](bool second) { floor.Load(second ? secondPage : firstPage[1]); },
-        [&] { return floor.Views(); });
+        KeepShown(figure[l], floorTimes[l]);
+    }
 
-    std::printf("%s: nine live panes, median of %d runs, from the action to every pane's "
-                "pixels\n",
+    std::printf("%s: nine live panes paged through distinct pages, median of %d changes per "
+                "look, from the click to every pane's pixels\n",
                 kind.c_str(), repeat);
-    bench::PrintRow(kind + ": folder change to nine pages shown", change, changeFloor, 1.2);
-    bench::PrintRow(kind + ": paging (list click) to nine shown", paging, pagingFloor, 1.2);
-    bench::PrintRow(kind + ": paging against the change's floor", paging, changeFloor, 1.2);
-    bench::PrintRow(kind + ": paging without a pause", rapid, rapidFloor, 1.2);
+    size_t worst = 0;
+    std::vector<double> slowest, slowestFloor;
+    for (size_t l = 0; l < looks.size(); ++l) {
+        bench::PrintRow(kind + ": paging after a look of " + looks[l]->name, figure[l],
+                        floorTimes[l], 1.2);
+        if (Ratio(figure[l], floorTimes[l]) > Ratio(figure[worst], floorTimes[worst]))
+            worst = l;
+        if (!figure[l].empty()) {
+            slowest.push_back(*std::max_element(figure[l].begin(), figure[l].end()));
+            slowestFloor.push_back(*std::max_element(floorTimes[l].begin(), floorTimes[l].end()));
+        }
+    }
+    bench::PrintRow(kind + ": the worst look (" + looks[worst]->name + ")", figure[worst],
+                    floorTimes[worst], 1.2);
+    // The slowest change of each look beside the floor's slowest after the same look.
+    bench::PrintRow(kind + ": slowest change of each look", slowest, slowestFloor, 1.2);
     std::printf("samples (ms):\n");
-    PrintSamples("change", change);
-    PrintSamples("floor", changeFloor);
-    PrintSamples("paging", paging);
-    PrintSamples("floor", pagingFloor);
-    PrintSamples("no pause", rapid);
-    PrintSamples("floor", rapidFloor);
+    for (size_t l = 0; l < looks.size(); ++l) {
+        PrintSamples((std::string("look ") + looks[l]->name).c_str(), figure[l]);
+        PrintSamples("  floor", floorTimes[l]);
+    }
 }
 
 } // namespace
@@ -155,7 +161,16 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     vcl::TApplication app(argc, argv);
     const std::string root = bench::FixturesFolder(argc, argv);
-    const int repeat = bench::IntOption(argc, argv, "repeat", 10);
+    const int repeat = std::max(1, bench::IntOption(argc, argv, "repeat", 5));
+
+    const std::vector<std::string> kinds = {"pages-large", "real-large"};
+    std::vector<std::string> lookNames;
+    for (const Look& l : Looks)
+        lookNames.push_back(l.name);
+    std::vector<const Look*> looks;
+    for (const Look& l : Looks)
+        if (bench::Chosen(argc, argv, l.name, lookNames))
+            looks.push_back(&l);
 
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
     vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
@@ -165,12 +180,14 @@ int main(int argc, char** argv) {
     bench::Pause(500);
     bench::TBareViews floor;
     bench::Pause(500);
-    std::printf("engine flags: %s\n", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData());
+    std::printf("engine flags: %s; panes' zoom %.3f (the floor's too)\n",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").constData(),
+                Form1->PaneBrowser(1)->ZoomFactor());
 
-    const std::string small[2] = {root + "/pages-1", root + "/pages-2"};
-    const std::string real[2] = {root + "/real-1", root + "/real-2"};
-    MeasureKind("small pages", small, repeat, floor);
-    MeasureKind("realistic pages", real, repeat, floor);
+    for (const std::string& kind : kinds)
+        if (bench::Chosen(argc, argv, kind, kinds))
+            MeasureKind(kind == kinds[0] ? "small pages" : "realistic pages", root + "/" + kind,
+                        repeat, looks, floor);
 
     const auto tree = bench::ProcessTree(getpid());
     std::printf("engine processes:");

@@ -7,6 +7,7 @@
 // own work is timed; warm (the folder in the page cache) and cold (caches dropped before
 // every run, which needs root; otherwise the cold rows are skipped and say so).
 #include "bench/bench_support.h"
+#include "bench/live_grid.h"
 
 #include "grid/form1.h"
 #include "tests/support/recorders.h"
@@ -28,19 +29,6 @@
 #include <vector>
 
 namespace {
-
-// Lists the folder and reads what the listing says of each entry, as plainly as C++ can.
-int TypedScan(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return -1;
-    int entries = 0;
-    while (const dirent* e = readdir(dir))
-        if (e->d_type != DT_DIR && e->d_name[0] != '\0')
-            ++entries;
-    closedir(dir);
-    return entries;
-}
 
 // Lists the folder and asks for each entry's attributes.
 int StatScan(const std::string& folder) {
@@ -91,7 +79,7 @@ void TimeTriple(const std::function<void()>& job, const std::string& folder, boo
     };
     auto floors = [&] {
         prepare();
-        s.typedFloor.push_back(bench::TimeMs([&] { TypedScan(folder); }));
+        s.typedFloor.push_back(bench::TimeMs([&] { bench::TypedScan(folder); }));
         prepare();
         s.statFloor.push_back(bench::TimeMs([&] { StatScan(folder); }));
     };
@@ -107,10 +95,7 @@ void TimeTriple(const std::function<void()>& job, const std::string& folder, boo
 
 void SetFolderQuietly(const std::string& folder) {
     // The tree moves without announcing it, so that the handler can be run on its own.
-    auto onChange = Form1->DirectoryListBox1->OnChange;
-    Form1->DirectoryListBox1->OnChange = nullptr;
-    Form1->DirectoryListBox1->SetDirectory(folder);
-    Form1->DirectoryListBox1->OnChange = onChange;
+    bench::MoveTreeQuietly(folder);
     Settle();
 }
 
@@ -126,7 +111,7 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
     Form1->DirectoryListBox1Change(nullptr);
     Settle();
     std::printf("%s: %d entries (%d not folders), %d lines, %zu dialogs\n", name.c_str(),
-                StatScan(folder), TypedScan(folder), Form1->ListBox1->Items->Count(),
+                StatScan(folder), bench::TypedScan(folder), Form1->ListBox1->Items->Count(),
                 rec.Dialogs->size());
 
     Series scan, change, fill, page;

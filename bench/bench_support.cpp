@@ -1,5 +1,7 @@
 #include "bench/bench_support.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,18 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int TypedScan(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return -1;
+    int entries = 0;
+    while (const dirent* e = readdir(dir))
+        if (e->d_type != DT_DIR && e->d_name[0] != '\0')
+            ++entries;
+    closedir(dir);
+    return entries;
 }
 
 std::string FixturesFolder(int argc, char** argv) {
@@ -47,6 +61,23 @@ int IntOption(int argc, char** argv, const std::string& name, int fallback) {
             return std::atoi(arg.c_str() + prefix.size());
     }
     return fallback;
+}
+
+bool Chosen(int argc, char** argv, const std::string& name, const std::vector<std::string>& kind) {
+    std::vector<std::string> named;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--only=", 0) != 0)
+            continue;
+        std::string list = arg.substr(7) + ",";
+        for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos;
+             at = comma + 1)
+            named.push_back(list.substr(at, comma - at));
+    }
+    auto names = [&](const std::string& n) {
+        return std::find(named.begin(), named.end(), n) != named.end();
+    };
+    return !std::any_of(kind.begin(), kind.end(), names) || names(name);
 }
 
 void PrintRow(const std::string& what, const std::vector<double>& figure,

@@ -20,12 +20,22 @@ template <class Job> double TimeMs(Job&& job) {
 
 double Median(std::vector<double> values);
 
+// The floor of a folder's listing: lists the folder and reads what the listing says of each
+// entry (its name and type), as plainly as C++ can. Returns the entries that are not folders,
+// -1 when the folder cannot be read.
+int TypedScan(const std::string& folder);
+
 // The fixtures' folder: the first argument that is not an option, else the one the target
 // bench_fixtures writes; ends the program with a hint when it does not hold the fixtures.
 std::string FixturesFolder(int argc, char** argv);
 
 // The value of "--name=value" among the arguments, or the fallback.
 int IntOption(int argc, char** argv, const std::string& name, int fallback);
+
+// Whether "--only=a,b,..." chooses a name among its kind (the looks, say, or the folders):
+// true without that option, when the option names none of the kind, or when it names this
+// one. So "--only=1s" runs every folder after a look of 1 s only.
+bool Chosen(int argc, char** argv, const std::string& name, const std::vector<std::string>& kind);
 
 // One line of a result table: the figure's median, its floor's median and their ratio, with
 // the bar it has to meet (0: none). The figure's and the floor's runs are taken in pairs, one

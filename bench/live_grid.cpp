@@ -4,6 +4,7 @@
 
 #include "grid/form1.h"
 
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWebEngineView>
 #include <QWidget>
@@ -25,6 +26,14 @@ std::vector<std::string> PageAddresses(int slot) {
     return addresses;
 }
 
+std::vector<std::string> ListPage(int page) {
+    return PageAddresses(10 * page - 9);
+}
+
+int ListPageCount() {
+    return (Form1->ListBox1->Items->Count() + 9) / 10;
+}
+
 std::vector<QRgb> Backgrounds(const std::vector<std::string>& addresses) {
     std::vector<QRgb> colours;
     for (const std::string& a : addresses)
@@ -36,17 +45,38 @@ void EnterFolder(const std::string& folder) {
     Form1->DirectoryListBox1->SetDirectory(folder);
 }
 
+bool DoubleClickFolder(const std::string& folder) {
+    auto* tree = qobject_cast<QTreeWidget*>(Form1->DirectoryListBox1->Handle());
+    if (!tree || !Form1->DirectoryListBox1->Highlight(folder))
+        return false;
+    emit tree->itemDoubleClicked(tree->currentItem(), 0);
+    return true;
+}
+
+void MoveTreeQuietly(const std::string& folder) {
+    auto onChange = Form1->DirectoryListBox1->OnChange;
+    Form1->DirectoryListBox1->OnChange = nullptr;
+    Form1->DirectoryListBox1->SetDirectory(folder);
+    Form1->DirectoryListBox1->OnChange = onChange;
+}
+
 void ChooseLine(int line) {
     Form1->ListBox1->SetItemIndex(line);
     Form1->ListBox1Click(Form1->ListBox1);
 }
 
-TBareViews::TBareViews() : window_(std::make_unique<QWidget>()) {
+void ChooseListPage(int page) {
+    ChooseLine(10 * page - 10);
+}
+
+TBareViews::TBareViews()
+    : window_(std::make_unique<QWidget>()), zoom_(Form1->PaneBrowser(1)->ZoomFactor()) {
     int width = 0;
     int height = 0;
     for (int n = 0; n < 9; ++n) {
         const QSize size = Form1->PaneBrowser(n + 1)->Handle()->size();
         auto* view = new QWebEngineView(window_.get());
+        view->setZoomFactor(zoom_);
         view->setGeometry((n % 3) * (size.width() + 8), (n / 3) * (size.height() + 8), size.width(),
                           size.height());
         width = std::max(width, view->geometry().right() + 1);
@@ -60,8 +90,12 @@ TBareViews::TBareViews() : window_(std::make_unique<QWidget>()) {
 TBareViews::~TBareViews() = default;
 
 void TBareViews::Load(const std::vector<std::string>& files) {
-    for (size_t i = 0; i < views_.size() && i < files.size(); ++i)
+    for (size_t i = 0; i < views_.size() && i < files.size(); ++i) {
         views_[i]->load(QUrl::fromLocalFile(QString::fromStdString(files[i])));
+        // A view's zoom belongs to its page and holds across its loads; set again, it costs
+        // nothing and keeps the floor at the panes' zoom whatever the engine does.
+        views_[i]->setZoomFactor(zoom_);
+    }
 }
 
 std::vector<QWidget*> TBareViews::Views() const {

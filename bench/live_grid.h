@@ -18,16 +18,28 @@ std::vector<QWidget*> PaneViews();
 
 // The addresses of the nine slots of the page that holds a slot, in pane order.
 std::vector<std::string> PageAddresses(int slot);
+// The same for page n of the list (from 1), and how many pages the list has.
+std::vector<std::string> ListPage(int page);
+int ListPageCount();
 std::vector<QRgb> Backgrounds(const std::vector<std::string>& addresses);
 
 // Enters a folder through the folder tree, as a double click on its line does.
 void EnterFolder(const std::string& folder);
+// Opens a folder shown in the folder tree (a line below the current folder's), as a double
+// click on its line does; false when the tree shows no such line.
+bool DoubleClickFolder(const std::string& folder);
+// Makes a folder the tree's current one without the program hearing of it: the list and the
+// panes stay as they are.
+void MoveTreeQuietly(const std::string& folder);
 // Selects a line of the entry list, as a click on it does.
 void ChooseLine(int line);
+// Clicks the first line of page n of the list (from 1).
+void ChooseListPage(int page);
 
 class TBareViews {
 public:
-    // Nine views of the sizes of Form1's pane browsers, in a grid in one shown window.
+    // Nine views of the sizes of Form1's pane browsers, in a grid in one shown window, at
+    // the panes' zoom (read when the views are made).
     TBareViews();
     ~TBareViews();
     void Load(const std::vector<std::string>& files);
@@ -36,6 +48,7 @@ public:
 private:
     std::unique_ptr<QWidget> window_;
     std::vector<QWebEngineView*> views_;
+    double zoom_ = 1;
 };
 
 } // namespace bench

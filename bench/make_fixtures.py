@@ -12,9 +12,17 @@ pages-many/   54 such pages: six pages of the list, for paging
 real-1/       18 saved pages as the web gives them: 50-200 KB of text, a stylesheet, a script
 real-2/       and three photos each in a _files folder; two of each folder's pages are .mht
 real-many/    archives holding the same parts; real-many holds 54 of them
+pages-large/  2,718 small saved pages (302 pages of the list) and 2,718 realistic ones, for
+real-large/   paging through distinct pages only; the first 243 of each are written as above,
+              the others are copies of them under their own names, each with its own
+              stylesheet and background and its own links to the parts of the page it copies
 busy/         a page whose script never ends
 
-Every file of the scan folders is empty: the scan reads names and attributes only.
+The web pages of the scan folders are tiny pages that paint their own background colour
+(named in the file name, like the saved pages'); every other file is empty: the scan reads
+names and attributes only. The list keeps the order in which the file system lists a folder,
+so every page of the large and scan folders has a colour of its own, whatever page of the
+list it lands on.
 """
 
 import base64
@@ -32,15 +40,37 @@ LOGO_COLOUR = (255, 0, 255)
 PAGES_PER_FOLDER = 18
 
 
+LARGE_DISTINCT = 243
+LARGE_TOTAL = 2718
+
+
 def touch(path):
     os.close(os.open(path, os.O_CREAT | os.O_WRONLY | os.O_TRUNC, 0o644))
+
+
+def unique_colour(index):
+    # 4,096 colours, each at least 8 from any other in some channel (the watch allows 3), and
+    # none near the logo's magenta.
+    levels = [135 + 8 * ((index >> shift) % 16) for shift in (0, 4, 8)]
+    return "%02x%02x%02x" % tuple(levels)
+
+
+TINY_PAGE = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>html, body {{ margin: 0; "
+             "background: #{colour}; }} i {{ position: absolute; left: 0; top: 0; width: 48px; "
+             "height: 48px; background: #ff00ff; }}</style></head>\n<body><i></i></body></html>\n")
 
 
 def scan_folder(root, name, pages, folders, others):
     folder = os.path.join(root, name)
     os.makedirs(folder)
     for i in range(pages):
-        touch(os.path.join(folder, "page %05d%s" % (i, PAGE_EXTENSIONS[i % len(PAGE_EXTENSIONS)])))
+        ext = PAGE_EXTENSIONS[i % len(PAGE_EXTENSIONS)]
+        colour = unique_colour(i)
+        page = TINY_PAGE.format(colour=colour).encode()
+        if ext.lower() == ".mht":
+            page = mht("p%d" % i, [("http://saved.invalid/p%d/index.htm" % i, "text/html", page)])
+        with open(os.path.join(folder, "page %05d-bg-%s%s" % (i, colour, ext)), "wb") as f:
+            f.write(page)
     for i in range(folders):
         os.mkdir(os.path.join(folder, "folder %05d" % i))
     for i in range(others):
@@ -219,43 +249,121 @@ def mht(stem, parts):
     return "".join(out).encode()
 
 
+def real_page(rng, title, files, colour, photos):
+    """One realistic page: its text and its parts (name, kind, data)."""
+    size = rng.randint(50_000, 200_000)
+    html = REAL_PAGE.format(title=title, files=files, lead=prose(rng, 300)[3:-5],
+                            text1=prose(rng, size // 3), text2=prose(rng, size // 3),
+                            text3=prose(rng, size // 3)).encode()
+    rules = "".join(".c%d {{ color: #%06x; margin: %dpx; }}\n".replace("{{", "{").replace("}}", "}")
+                    % (k, rng.randrange(1 << 24), k % 7) for k in range(400))
+    style = REAL_STYLE.format(colour=colour, rules=rules).encode()
+    padding = "".join("  function unused%d(a) {{ return a * %d + %d; }}\n".replace("{{", "{").replace("}}", "}")
+                      % (k, k, k) for k in range(600))
+    script = REAL_SCRIPT.format(words=repr(WORDS), padding=padding).encode()
+    parts = [("style.css", "text/css", style), ("page.js", "application/javascript", script),
+             ("logo.png", "image/png", png(48, 48, lambda x, y: LOGO_COLOUR))]
+    parts += [("photo-%d.png" % (k + 1), "image/png", photos[k]) for k in range(3)]
+    return html, parts
+
+
+def write_real_page(folder, stem, html, parts, archived):
+    files = stem + "_files"
+    if archived:
+        base = "http://saved.invalid/" + stem + "/"
+        page = html.replace((files + "/").encode(), base.encode())
+        with open(os.path.join(folder, stem + ".mht"), "wb") as f:
+            f.write(mht(stem, [(base + "index.htm", "text/html; charset=\"utf-8\"", page)]
+                        + [(base + loc, kind, data) for loc, kind, data in parts]))
+        return
+    os.mkdir(os.path.join(folder, files))
+    for location, _, data in parts:
+        with open(os.path.join(folder, files, location), "wb") as f:
+            f.write(data)
+    with open(os.path.join(folder, stem + ".htm"), "wb") as f:
+        f.write(html)
+
+
 def real_pages(root, name, first_colour, colour_count, count=PAGES_PER_FOLDER):
     folder = os.path.join(root, name)
     os.makedirs(folder)
     rng = random.Random(name)
-    logo = png(48, 48, lambda x, y: LOGO_COLOUR)
     for i in range(count):
         colour = background((first_colour + i) % colour_count, colour_count)
         stem = "saved-%02d-bg-%s" % (i + 1, colour)
-        files = stem + "_files"
-        size = rng.randint(50_000, 200_000)
-        title = "Saved story %d of %s" % (i + 1, name)
-        html = REAL_PAGE.format(title=title, files=files, lead=prose(rng, 300)[3:-5],
-                                text1=prose(rng, size // 3), text2=prose(rng, size // 3),
-                                text3=prose(rng, size // 3)).encode()
-        rules = "".join(".c%d {{ color: #%06x; margin: %dpx; }}\n".replace("{{", "{").replace("}}", "}")
-                        % (k, rng.randrange(1 << 24), k % 7) for k in range(400))
-        style = REAL_STYLE.format(colour=colour, rules=rules).encode()
-        padding = "".join("  function unused%d(a) {{ return a * %d + %d; }}\n".replace("{{", "{").replace("}}", "}")
-                          % (k, k, k) for k in range(600))
-        script = REAL_SCRIPT.format(words=repr(WORDS), padding=padding).encode()
         photos = [photo_png(rng, 160, 120) for _ in range(3)]
-        parts = [("style.css", "text/css", style), ("page.js", "application/javascript", script),
-                 ("logo.png", "image/png", logo)]
-        parts += [("photo-%d.png" % (k + 1), "image/png", photos[k]) for k in range(3)]
-        if i % 9 == 4:
-            base = "http://saved.invalid/" + stem + "/"
-            archived = html.replace((files + "/").encode(), base.encode())
-            with open(os.path.join(folder, stem + ".mht"), "wb") as f:
-                f.write(mht(stem, [(base + "index.htm", "text/html; charset=\"utf-8\"", archived)]
-                            + [(base + loc, kind, data) for loc, kind, data in parts]))
+        html, parts = real_page(rng, "Saved story %d of %s" % (i + 1, name), stem + "_files",
+                                colour, photos)
+        write_real_page(folder, stem, html, parts, i % 9 == 4)
+
+
+def copy_parts(source, target, style):
+    # A copy's parts are links to the files of the page it copies, except its stylesheet,
+    # which holds its own background colour.
+    os.mkdir(target)
+    for entry in os.listdir(source):
+        if entry == "style.css":
+            with open(os.path.join(target, entry), "w") as f:
+                f.write(style)
+        else:
+            os.link(os.path.join(source, entry), os.path.join(target, entry))
+
+
+def large_small_pages(root, name):
+    folder = os.path.join(root, name)
+    os.makedirs(folder)
+    logo = png(48, 48, lambda x, y: LOGO_COLOUR)
+    photo = png(32, 16, lambda x, y: (x * 8, y * 16, 128))
+    first = []
+    for i in range(LARGE_TOTAL):
+        colour = unique_colour(i)
+        stem = "page-%04d-bg-%s" % (i + 1, colour)
+        files = stem + "_files"
+        if i < LARGE_DISTINCT:
+            os.mkdir(os.path.join(folder, files))
+            with open(os.path.join(folder, files, "style.css"), "w") as f:
+                f.write(STYLE.format(colour=colour))
+            with open(os.path.join(folder, files, "logo.png"), "wb") as f:
+                f.write(logo)
+            with open(os.path.join(folder, files, "photo.png"), "wb") as f:
+                f.write(photo)
+            first.append(files)
+        else:
+            copy_parts(os.path.join(folder, first[i % LARGE_DISTINCT]), os.path.join(folder, files),
+                       STYLE.format(colour=colour))
+        with open(os.path.join(folder, stem + ".htm"), "w") as f:
+            f.write(PAGE.format(number=i + 1, files=files, folder=name))
+
+
+def large_real_pages(root, name):
+    folder = os.path.join(root, name)
+    os.makedirs(folder)
+    rng = random.Random(name)
+    # Photos compress as badly as noise and take long to write; the pages draw on a pool.
+    pool = [photo_png(rng, 160, 120) for _ in range(48)]
+    first = []
+    for i in range(LARGE_TOTAL):
+        colour = unique_colour(i)
+        stem = "saved-%04d-bg-%s" % (i + 1, colour)
+        files = stem + "_files"
+        archived = i % 9 == 4
+        if i < LARGE_DISTINCT:
+            photos = [pool[(3 * i + k) % len(pool)] for k in range(3)]
+            html, parts = real_page(rng, "Saved story %d of %s" % (i + 1, name), files, colour, photos)
+            write_real_page(folder, stem, html, parts, archived)
+            first.append((stem, html, parts))
             continue
-        os.mkdir(os.path.join(folder, files))
-        for location, _, data in parts:
-            with open(os.path.join(folder, files, location), "wb") as f:
-                f.write(data)
+        source_stem, source_html, source_parts = first[i % LARGE_DISTINCT]
+        style = source_parts[0][2].decode().replace("background: #" + source_stem[-6:],
+                                                    "background: #" + colour, 1)
+        if archived:
+            parts = [("style.css", "text/css", style.encode())] + source_parts[1:]
+            html = source_html.replace((source_stem + "_files/").encode(), (files + "/").encode())
+            write_real_page(folder, stem, html, parts, True)
+            continue
+        copy_parts(os.path.join(folder, source_stem + "_files"), os.path.join(folder, files), style)
         with open(os.path.join(folder, stem + ".htm"), "wb") as f:
-            f.write(html)
+            f.write(source_html.replace((source_stem + "_files/").encode(), (files + "/").encode()))
 
 
 def busy_page(root):
@@ -281,6 +389,8 @@ def main():
     real_pages(root, "real-1", 0, 2 * PAGES_PER_FOLDER)
     real_pages(root, "real-2", PAGES_PER_FOLDER, 2 * PAGES_PER_FOLDER)
     real_pages(root, "real-many", 0, 3 * PAGES_PER_FOLDER, count=3 * PAGES_PER_FOLDER)
+    large_small_pages(root, "pages-large")
+    large_real_pages(root, "real-large")
     busy_page(root)
     print(root)
 
