@@ -6,10 +6,10 @@
 // each beside the floor: reading every topic of the file once through the archive.
 #include "bench/bench_support.h"
 #include "chm/chm_archive.h"
-#include "chm/chm_scheme.h"
 #include "chm/chm_url.h"
 #include "chm/help_book.h"
 #include "vcl/application.h"
+#include "vcl/browser/browser_profile.h"
 #include "vcl/browser/qtwebengine.h"
 
 #include <QDir>

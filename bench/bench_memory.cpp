@@ -70,7 +70,7 @@ std::vector<std::string> PagesOf(const std::string& folder) {
 // One process model, in this process: prints one RESULT line.
 int MeasureOne(vcl::TApplication& app, const std::string& root) {
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     app.CreateForm(Form1);
     Form1->Show();
@@ -179,7 +179,7 @@ private:
 int MeasurePaging(vcl::TApplication& app, const std::string& folder, int lookMs, int changes) {
     constexpr int SettleMs = 2000;
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     app.CreateForm(Form1);
     Form1->Show();

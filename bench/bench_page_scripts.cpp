@@ -6,6 +6,7 @@
 #include "bench/pane_watch.h"
 
 #include "vcl/application.h"
+#include "vcl/browser/browser_profile.h"
 #include "vcl/browser/qtwebengine.h"
 
 #include <QByteArray>

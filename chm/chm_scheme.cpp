@@ -1,27 +1,20 @@
 #include "chm/chm_scheme.h"
 
 #include "chm/chm_handler.h"
+#include "chm/chm_url.h"
 #include "chm/help_reader.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
 namespace kelmora::chm {
-namespace {
-
-constexpr char kSchemeName[] = "chm";
-
-} // namespace
-
-QString SchemeName() {
-    return QString::fromLatin1(kSchemeName);
-}
 
 void RegisterScheme() {
-    if (!QWebEngineUrlScheme::schemeByName(kSchemeName).name().isEmpty()) {
+    const QByteArray name = SchemeName().toLatin1();
+    if (!QWebEngineUrlScheme::schemeByName(name).name().isEmpty()) {
         return;
     }
-    QWebEngineUrlScheme scheme(kSchemeName);
+    QWebEngineUrlScheme scheme(name);
     // Addresses are paths with no host, like file: ones, so relative references resolve.
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // Help topics are local documents, with the reach of a local file page: web pages may not
@@ -36,13 +29,14 @@ void RegisterScheme() {
 }
 
 void InstallHandler(QWebEngineProfile* profile) {
-    if (profile == nullptr || profile->urlSchemeHandler(kSchemeName) != nullptr) {
+    const QByteArray name = SchemeName().toLatin1();
+    if (profile == nullptr || profile->urlSchemeHandler(name) != nullptr) {
         return;
     }
     // The reader is made here, on the main thread, before any request could ask for it from
     // the handler's worker.
     HelpReader::Instance();
-    profile->installUrlSchemeHandler(kSchemeName, new HelpSchemeHandler(profile));
+    profile->installUrlSchemeHandler(name, new HelpSchemeHandler(profile));
 }
 
 } // namespace kelmora::chm

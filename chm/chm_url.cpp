@@ -1,7 +1,5 @@
 #include "chm/chm_url.h"
 
-#include "chm/chm_scheme.h"
-
 #include <QFile>
 
 #include <filesystem>
@@ -24,6 +22,10 @@ QByteArray AbsoluteNativePath(const QByteArray& path) {
 }
 
 } // namespace
+
+QString SchemeName() {
+    return QStringLiteral("chm");
+}
 
 bool IsNativeHelpFile(const QByteArray& nativePath) {
     // stat follows symlinks; folders, devices and pipes are not help files.

@@ -1,3 +1,9 @@
+// The addresses of the help scheme look like
+//   chm:/abs/dir/help.chm/sub/page.htm
+// i.e. the file's absolute path followed by the topic's path inside it, percent-encoded. Relative
+// links, stylesheets and images of a topic therefore resolve inside the same help file. The path
+// is split at the first segment that names an existing help file, so folders named "x.chm" are
+// walked through.
 #pragma once
 
 #include <QByteArray>
@@ -7,6 +13,19 @@
 #include <optional>
 
 namespace kelmora::chm {
+
+// The help scheme's name, so the browser layer can allow it among its navigable schemes.
+QString SchemeName();
+
+// True when `localPath` names an existing regular file whose extension is ".chm" or ".CHM".
+bool IsHelpFile(const QString& localPath);
+// The same for a path given as the file system's bytes, which need not be UTF-8.
+bool IsNativeHelpFile(const QByteArray& nativePath);
+
+// The address that opens the default topic of the help file at `localPath` (absolute path).
+QUrl UrlForFile(const QString& localPath);
+// The same for a path given as the file system's bytes, which need not be UTF-8.
+QUrl UrlForNativeFile(const QByteArray& nativePath);
 
 // What an address of the help scheme points at.
 struct HelpLocation {

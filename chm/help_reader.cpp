@@ -18,8 +18,6 @@ extern char** environ;
 
 namespace kelmora::chm {
 
-using vcl::Seam;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

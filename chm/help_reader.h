@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chm/help_protocol.h"
-#include "vcl/seam.h"
+#include "seam/seam.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,6 +64,6 @@ private:
 
 // The reader every help-file archive asks: the installed one unless a test put another in its
 // place.
-extern vcl::Seam<HelpReader> Readers;
+extern Seam<HelpReader> Readers;
 
 } // namespace kelmora::chm

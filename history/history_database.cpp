@@ -1,8 +1,8 @@
 #include "history/history_database.h"
 
+#include "history/history_error.h"
 #include "history/regular_file.h"
 #include "history/sqlite_uri.h"
-#include "history/typed_history.h"
 
 #include <sqlite3.h>
 

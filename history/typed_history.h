@@ -1,19 +1,14 @@
 #pragma once
 
+#include "history/history_error.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace kelmora::history {
-
-// Error for a history database that exists but cannot be read as one (corrupt, not SQLite,
-// wrong schema). The message names the file.
-class HistoryError : public std::runtime_error {
-    using runtime_error::runtime_error;
-};
 
 // Told of each damaged database, which is skipped; the default writes its error on standard
 // error.

@@ -13,7 +13,8 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
-Seam<THalter> Halter{[]() -> std::unique_ptr<THalter> { return std::make_unique<TQtHalter>(); }};
+kelmora::Seam<THalter> Halter{
+    []() -> std::unique_ptr<THalter> { return std::make_unique<TQtHalter>(); }};
 
 namespace {
 
@@ -28,6 +29,16 @@ void configureFonts() {
                                {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
 }
 
+// Shows what an event's handler let escape in the application's error box.
+class ApplicationErrors : public TEventErrors {
+public:
+    explicit ApplicationErrors(TApplication& application) : application_(application) {}
+    void Show(const std::exception& e) override { application_.ShowException(e); }
+
+private:
+    TApplication& application_;
+};
+
 } // namespace
 
 void TQtHalter::Halt(int exitCode) {
@@ -38,7 +49,8 @@ void TApplication::AddStartupStep(void (*step)()) {
     startupSteps().push_back(step);
 }
 
-TApplication::TApplication(int& argc, char** argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : eventErrors_(EventErrors, std::make_unique<ApplicationErrors>(*this)) {
     for (auto step : startupSteps())
         step();
     qt_ = std::make_unique<QApplication>(argc, argv);

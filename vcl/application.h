@@ -2,7 +2,8 @@
 // runs the message loop and ends the program.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
+#include "vcl/event.h"
 #include "vcl/sysutils.h"
 
 #include <functional>
@@ -30,7 +31,7 @@ public:
 };
 
 // The halter in use (the Qt one unless a scope has replaced it).
-extern Seam<THalter> Halter;
+extern kelmora::Seam<THalter> Halter;
 
 class TApplication {
 public:
@@ -80,6 +81,8 @@ private:
     void Adopt(std::unique_ptr<TForm> form);
 
     std::unique_ptr<QApplication> qt_;
+    // What the events' handlers let escape goes to ShowException while the application lives.
+    kelmora::ScopedOverride<TEventErrors> eventErrors_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<std::function<void()>> hooks_;
 };

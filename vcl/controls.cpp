@@ -1,6 +1,5 @@
 #include "vcl/controls.h"
 
-#include "vcl/forms.h"
 #include "vcl/screen.h"
 
 #include <QFontMetrics>
@@ -9,7 +8,7 @@
 
 namespace vcl {
 
-TControl::TControl(TForm* Owner, QWidget* widget) : owner_(Owner), widget_(widget) {
+TControl::TControl(TControl* Owner, QWidget* widget) : owner_(Owner), widget_(widget) {
     if (owner_) {
         widget_->setParent(owner_->ClientWidget());
         parent_ = owner_;
@@ -20,6 +19,10 @@ TControl::TControl(TForm* Owner, QWidget* widget) : owner_(Owner), widget_(widge
 }
 
 TControl::~TControl() = default;
+
+void TControl::InsertComponent(TControl* control) {
+    components_.emplace_back(control);
+}
 
 void TControl::SetParent(TControl* parent) {
     parent_ = parent;

@@ -1,5 +1,5 @@
 // The base of every control: a Qt widget with a position and a size in its parent's client
-// area, an owner that keeps it alive and a parent that shows it.
+// area, an owner that keeps it alive (a form) and a parent that shows it.
 #pragma once
 
 #include <QPointer>
@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vcl {
-
-class TForm;
 
 class TObject {
 public:
@@ -45,8 +45,9 @@ template <class C> TKeyEvent Method(C* form, void (C::*handler)(TObject*, WORD&,
 
 class TControl : public TObject {
 public:
-    // The control is owned by the form; its parent is the form until SetParent moves it.
-    TControl(TForm* Owner, QWidget* widget);
+    // The control is owned by its owner (a form); its parent is the owner until SetParent
+    // moves it.
+    TControl(TControl* Owner, QWidget* widget);
     ~TControl() override;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
@@ -74,7 +75,7 @@ public:
 
     // The control's outer window.
     QWidget* Handle() const { return widget_; }
-    TForm* Owner() const { return owner_; }
+    TControl* Owner() const { return owner_; }
     // Whether the form's key preview sees this control's keys (a browser pane keeps its own).
     virtual bool PreviewsKeys() const { return true; }
     // A button takes Enter as a press when it has the focus; other controls pass it on.
@@ -82,15 +83,21 @@ public:
     virtual void Press() {}
     // The window that child controls are placed in.
     virtual QWidget* ClientWidget() const { return widget_; }
+    // Called by every control this one owns; it destroys them with itself.
+    virtual void InsertComponent(TControl* control);
 
 protected:
+    const std::vector<std::unique_ptr<TControl>>& Components() const { return components_; }
+    void DestroyComponents() { components_.clear(); }
+
     // Gives every line of the control's list or tree (a view of the Qt type named) a height
     // from a design value, scaled to the screen.
     void SetDesignLineHeight(const char* viewType, int designHeight);
 
 private:
-    TForm* owner_;
+    TControl* owner_;
     TControl* parent_ = nullptr;
+    std::vector<std::unique_ptr<TControl>> components_;
     QPointer<QWidget> widget_;
     int width_ = 0;
     int height_ = 0;

@@ -6,7 +6,7 @@
 
 namespace vcl {
 
-Seam<TDialogPresenter> DialogPresenter{
+kelmora::Seam<TDialogPresenter> DialogPresenter{
     []() -> std::unique_ptr<TDialogPresenter> { return std::make_unique<TQtDialogPresenter>(); }};
 
 namespace {

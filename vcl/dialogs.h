@@ -2,7 +2,7 @@
 // recorder that keeps what was shown and answers at once.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +37,7 @@ public:
 };
 
 // The presenter in use (the Qt one unless a scope has replaced it).
-extern Seam<TDialogPresenter> DialogPresenter;
+extern kelmora::Seam<TDialogPresenter> DialogPresenter;
 
 // The caption of a box of the given kind: "エラー" for errors, "情報" for information.
 std::string DialogCaption(TMsgDlgType kind);

@@ -119,7 +119,7 @@ constexpr int IndentationDesign = 8;
 
 } // namespace
 
-TDriveComboBox::TDriveComboBox(TForm* Owner) : TControl(Owner, new DriveBox), box_(nullptr) {
+TDriveComboBox::TDriveComboBox(TControl* Owner) : TControl(Owner, new DriveBox), box_(nullptr) {
     box_ = static_cast<QComboBox*>(Handle());
     Fill();
     auto* box = static_cast<DriveBox*>(box_);
@@ -159,7 +159,7 @@ void TDriveComboBox::SetDrive(const std::string& root) {
     Call(OnChange, this);
 }
 
-TDirectoryListBox::TDirectoryListBox(TForm* Owner)
+TDirectoryListBox::TDirectoryListBox(TControl* Owner)
     : TControl(Owner, new FolderTree), tree_(nullptr) {
     tree_ = static_cast<QTreeWidget*>(Handle());
     tree_->setHeaderHidden(true);

@@ -14,7 +14,7 @@ namespace vcl {
 
 class TDriveComboBox : public TControl {
 public:
-    explicit TDriveComboBox(TForm* Owner);
+    explicit TDriveComboBox(TControl* Owner);
     // Fires when a volume is chosen, and once when the box is first shown.
     TNotifyEvent OnChange;
     // The chosen volume's mount point.
@@ -30,7 +30,7 @@ private:
 
 class TDirectoryListBox : public TControl {
 public:
-    explicit TDirectoryListBox(TForm* Owner);
+    explicit TDirectoryListBox(TControl* Owner);
     // Fires after every change of folder; not when the tree is first shown.
     TNotifyEvent OnChange;
     // Fires when the user opens the current folder's own line (a double click or Enter),

@@ -86,7 +86,7 @@ std::vector<std::string> MatchingFiles(const std::string& folder, const std::str
     return sorted;
 }
 
-TFileListBox::TFileListBox(TForm* Owner)
+TFileListBox::TFileListBox(TControl* Owner)
     : TControl(Owner, new FileList), list_(static_cast<FileList*>(Handle())) {
     list_->onSelectionChange = [this] { Fire(OnClick, this); };
     QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,

@@ -12,7 +12,7 @@ namespace vcl {
 class TFileListBox : public TControl {
 public:
     // Starts on the program's working folder with the mask "*.*".
-    explicit TFileListBox(TForm* Owner);
+    explicit TFileListBox(TControl* Owner);
 
     // Fires at every change of the selection by mouse or keyboard, not when set by program.
     TNotifyEvent OnClick;

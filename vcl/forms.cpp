@@ -87,7 +87,7 @@ TForm::TForm() : TControl(nullptr, new FormWidget(this)) {
 TForm::~TForm() {
     managerFrame_.reset();
     QWidget* window = Handle();
-    components_.clear();
+    DestroyComponents();
     delete window;
 }
 
@@ -209,7 +209,7 @@ void TForm::Close() {
 }
 
 void TForm::InsertComponent(TControl* control) {
-    components_.emplace_back(control);
+    TControl::InsertComponent(control);
     if (control->PreviewsKeys())
         control->Handle()->installEventFilter(
             new KeyPreviewFilter(this, control, control->Handle()));
@@ -235,7 +235,7 @@ bool TForm::FocusKeepsItsKeys() const {
     const QWidget* focus = QApplication::focusWidget();
     if (!focus)
         return false;
-    for (const auto& control : components_)
+    for (const auto& control : Components())
         if (!control->PreviewsKeys() &&
             (control->Handle() == focus || control->Handle()->isAncestorOf(focus)))
             return true;

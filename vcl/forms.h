@@ -61,8 +61,8 @@ public:
     void Show();
     void Close();
 
-    // Called by every control the form owns; the form destroys them with itself.
-    void InsertComponent(TControl* control);
+    // Owns the control, and gives it the key preview unless it keeps its keys.
+    void InsertComponent(TControl* control) override;
 
     // Runs the key preview for a key pressed in one of the form's controls (or the form).
     // Returns true when the key must not reach the control.
@@ -76,7 +76,6 @@ private:
     // The frame around the client area: the window manager's where it states it, else Qt's.
     QMargins FrameMargins() const;
     std::unique_ptr<WindowFrame> managerFrame_;
-    std::vector<std::unique_ptr<TControl>> components_;
     bool keyPreview_ = false;
     TWindowState pendingState_ = wsNormal;
     bool shownOnce_ = false;

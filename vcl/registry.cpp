@@ -9,7 +9,7 @@
 
 namespace vcl {
 
-Seam<TRegistryStore> RegistryStore{[]() -> std::unique_ptr<TRegistryStore> {
+kelmora::Seam<TRegistryStore> RegistryStore{[]() -> std::unique_ptr<TRegistryStore> {
     return std::make_unique<TBrowserHistoryRegistry>(QDir::homePath().toStdString());
 }};
 

@@ -3,7 +3,7 @@
 // history, and tests put a store of their own in its place.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
 #include "vcl/sysutils.h"
 
 #include <memory>
@@ -61,7 +61,7 @@ private:
 inline const std::string TypedUrlsKey = "\\Software\\Microsoft\\Internet Explorer";
 
 // The store in use (the browsers' history under the user's home unless a scope has replaced it).
-extern Seam<TRegistryStore> RegistryStore;
+extern kelmora::Seam<TRegistryStore> RegistryStore;
 
 // Reads string values of one key under HKEY_CURRENT_USER; the key is released with the object.
 class TRegIniFile {

@@ -10,7 +10,7 @@ namespace {
 constexpr int kDesignPixelsPerInch = 120;
 } // namespace
 
-Seam<TScreen> Screen{[] { return std::make_unique<TScreen>(); }};
+kelmora::Seam<TScreen> Screen{[] { return std::make_unique<TScreen>(); }};
 
 void TScreen::SetCursor(TCursor cursor) {
     if (cursor == cursor_)

@@ -1,7 +1,7 @@
 // The screen: the program-wide cursor and the resolution that design geometry is scaled to.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
 
 namespace vcl {
 
@@ -23,7 +23,7 @@ private:
 };
 
 // The screen in use; tests fix its resolution or replace it for a scope.
-extern Seam<TScreen> Screen;
+extern kelmora::Seam<TScreen> Screen;
 
 // Shows a cursor for the life of the scope and puts the default back on every way out.
 class TCursorScope {

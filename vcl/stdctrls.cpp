@@ -81,7 +81,7 @@ private:
 
 } // namespace
 
-TButton::TButton(TForm* Owner) : TControl(Owner, new QPushButton), button_(nullptr) {
+TButton::TButton(TControl* Owner) : TControl(Owner, new QPushButton), button_(nullptr) {
     button_ = static_cast<QPushButton*>(Handle());
     button_->setAutoDefault(false);
     QObject::connect(button_, &QPushButton::clicked, button_, [this] { Fire(OnClick, this); });
@@ -97,7 +97,7 @@ void TButton::Click() {
     button_->click();
 }
 
-TCheckBox::TCheckBox(TForm* Owner) : TControl(Owner, new QCheckBox), box_(nullptr) {
+TCheckBox::TCheckBox(TControl* Owner) : TControl(Owner, new QCheckBox), box_(nullptr) {
     box_ = static_cast<QCheckBox*>(Handle());
     // The classic check box draws a 13-pixel box 4 pixels before its caption; the Qt style's
     // wider box and gap would cut captions short at their design widths.
@@ -161,7 +161,7 @@ std::string TStrings::Strings(int index) const {
     return bytes.isValid() ? bytes.toByteArray().toStdString() : item->text().toStdString();
 }
 
-TListBox::TListBox(TForm* Owner)
+TListBox::TListBox(TControl* Owner)
     : TControl(Owner, new ExtentList), Items(new TStrings(static_cast<ExtentList*>(Handle()))),
       Canvas(new TCanvas(Handle())), list_(static_cast<ExtentList*>(Handle())) {
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -198,7 +198,7 @@ int TListBox::HorizontalExtent() const {
     return static_cast<ExtentList*>(list_)->extent;
 }
 
-TGroupBox::TGroupBox(TForm* Owner) : TControl(Owner, new ClickableGroupBox(this)) {}
+TGroupBox::TGroupBox(TControl* Owner) : TControl(Owner, new ClickableGroupBox(this)) {}
 
 std::string TGroupBox::Caption() const {
     return static_cast<QGroupBox*>(Handle())->title().toStdString();

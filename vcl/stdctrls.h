@@ -17,7 +17,7 @@ class ClassicList;
 
 class TButton : public TControl {
 public:
-    explicit TButton(TForm* Owner);
+    explicit TButton(TControl* Owner);
     TNotifyEvent OnClick;
     std::string Caption() const;
     void SetCaption(const std::string& caption);
@@ -32,7 +32,7 @@ private:
 
 class TCheckBox : public TControl {
 public:
-    explicit TCheckBox(TForm* Owner);
+    explicit TCheckBox(TControl* Owner);
     // Fires whenever the box's state changes.
     TNotifyEvent OnClick;
     std::string Caption() const;
@@ -65,7 +65,7 @@ inline constexpr unsigned LB_SETHORIZONTALEXTENT = 0x0194;
 
 class TListBox : public TControl {
 public:
-    explicit TListBox(TForm* Owner);
+    explicit TListBox(TControl* Owner);
     ~TListBox() override;
 
     // Fires at every change of the selection by mouse or keyboard, not when set by program.
@@ -88,7 +88,7 @@ private:
 
 class TGroupBox : public TControl {
 public:
-    explicit TGroupBox(TForm* Owner);
+    explicit TGroupBox(TControl* Owner);
     // A click on the box's own surface; the first click of a double click.
     TNotifyEvent OnClick;
     // The second click of a double click, which raises no OnClick.

@@ -59,7 +59,7 @@ std::string TMountedVolumes::VolumeOf(const std::string& path) const {
     return info.rootPath().toStdString();
 }
 
-Seam<TVolumeSource> Volumes{
+kelmora::Seam<TVolumeSource> Volumes{
     []() -> std::unique_ptr<TVolumeSource> { return std::make_unique<TMountedVolumes>(); }};
 
 } // namespace vcl

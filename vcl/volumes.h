@@ -1,7 +1,7 @@
 // The volumes a user browses: mounted file systems, without the kernel's pseudo file systems.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +32,6 @@ public:
 };
 
 // The source in use (the mounted file systems unless a scope has replaced it).
-extern Seam<TVolumeSource> Volumes;
+extern kelmora::Seam<TVolumeSource> Volumes;
 
 } // namespace vcl

@@ -1,4 +1,5 @@
 #include "chm/chm_scheme.h"
+#include "chm/chm_url.h"
 #include "tests/chm/help_browser.h"
 #include "tests/chm/help_project.h"
 

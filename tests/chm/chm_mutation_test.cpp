@@ -2,8 +2,8 @@
 #include "chm/chm_scheme.h"
 #include "chm/chm_url.h"
 #include "chm/help_reader.h"
-#include "help_mutants.h"
-#include "help_project.h"
+#include "tests/chm/help_mutants.h"
+#include "tests/chm/help_project.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -139,7 +139,7 @@ TEST_F(HelpMutationTest, AReaderThatHangsOrDiesCostsOnePage) {
             reader.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         {
-            vcl::ScopedOverride<HelpReader> broken(
+            kelmora::ScopedOverride<HelpReader> broken(
                 Readers, std::make_unique<HelpReader>(script, std::chrono::milliseconds(500)));
             QSignalSpy helpDone(&help, &QWebEnginePage::loadFinished);
             QSignalSpy otherDone(&other, &QWebEnginePage::loadFinished);

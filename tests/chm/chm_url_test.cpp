@@ -1,4 +1,3 @@
-#include "chm/chm_scheme.h"
 #include "chm/chm_url.h"
 #include "tests/chm/help_project.h"
 

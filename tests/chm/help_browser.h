@@ -2,6 +2,7 @@
 
 // What the tests of help files in a real view share.
 #include "chm/chm_scheme.h"
+#include "chm/chm_url.h"
 #include "chm/help_pages.h"
 #include "tests/chm/help_project.h"
 

@@ -1,4 +1,4 @@
-#include "help_mutants.h"
+#include "tests/chm/help_mutants.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

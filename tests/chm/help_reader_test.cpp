@@ -1,5 +1,5 @@
 #include "chm/help_reader.h"
-#include "help_project.h"
+#include "tests/chm/help_project.h"
 
 #include <QElapsedTimer>
 #include <QFile>

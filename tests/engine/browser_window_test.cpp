@@ -86,7 +86,7 @@ protected:
     std::shared_ptr<std::vector<QUrl>> SystemBrowser = std::make_shared<std::vector<QUrl>>();
 
 private:
-    vcl::ScopedOverride<vcl::TSystemBrowser> systemBrowser_{
+    kelmora::ScopedOverride<vcl::TSystemBrowser> systemBrowser_{
         vcl::SystemBrowser,
         std::make_unique<testing_support::TRecordingSystemBrowser>(SystemBrowser)};
 };

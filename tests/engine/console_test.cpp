@@ -4,6 +4,7 @@
 // that floods its console loses its renderer, and only that page.
 #include "tests/engine/engine_fixture.h"
 
+#include "vcl/browser/browser_profile.h"
 #include "vcl/browser/console_bound.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/renderer_policy.h"
@@ -122,7 +123,7 @@ bool Ended(qint64 pid) {
 
 TEST_F(EngineTest, APaneWhoseWorkerFloodsTheConsoleLosesItsPageAndOnlyThatPane) {
     // Only the console's bound may end the flood here, not the growing renderer's budget.
-    vcl::ScopedOverride<vcl::TRendererLimits> noBudget(
+    kelmora::ScopedOverride<vcl::TRendererLimits> noBudget(
         vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{
                                  .BudgetBytes = std::numeric_limits<std::int64_t>::max()}));
     Dir.Touch("flood/worker.js", "for (let i = 0;; ++i) console.log(i);");

@@ -3,6 +3,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/loopback_server.h"
 
+#include "vcl/browser/browser_profile.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/renderer_policy.h"
 #include "vcl/sysutils.h"

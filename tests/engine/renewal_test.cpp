@@ -108,7 +108,7 @@ TEST_F(EngineTest, PanesThatSpinAfterLoadingAreRenewedAtTheirNextPage) {
 }
 
 TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
-    vcl::ScopedOverride<vcl::TRendererLimits> budget(
+    kelmora::ScopedOverride<vcl::TRendererLimits> budget(
         vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(
                                  vcl::TRendererLimits{.BudgetBytes = std::int64_t(400) << 20}));
     const std::string hog =
@@ -134,7 +134,7 @@ TEST_F(EngineTest, ARendererPastItsMemoryBudgetLosesItsPage) {
 
 TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesComeFresh) {
     // The panes are never idle long enough here: the pane renews when it is given a page.
-    vcl::ScopedOverride<vcl::TRendererLimits> busyUser(
+    kelmora::ScopedOverride<vcl::TRendererLimits> busyUser(
         vcl::RendererLimits,
         std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{.RenewWhileIdle = false}));
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);

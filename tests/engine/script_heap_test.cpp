@@ -44,7 +44,7 @@ std::string GrowingPage() {
 
 TEST_F(EngineTest, APageGrowingItsScriptHeapPastTheCapCostsOnlyItsPane) {
     // Only the heap's cap may end the page here, not the renderer's memory budget.
-    vcl::ScopedOverride<vcl::TRendererLimits> noBudget(
+    kelmora::ScopedOverride<vcl::TRendererLimits> noBudget(
         vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{
                                  .BudgetBytes = std::numeric_limits<std::int64_t>::max()}));
     Form->ShowInPane(vcl::WideString(Dir.Touch("red.htm", ColourPage(Red))), 2, 0);

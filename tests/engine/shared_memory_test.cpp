@@ -35,8 +35,8 @@ private:
 class SharedMemoryTest : public EngineTest {
 protected:
     std::int64_t Available = std::int64_t(1) << 30;
-    vcl::ScopedOverride<vcl::TSharedMemorySpace> Space{vcl::SharedMemorySpace,
-                                                       std::make_unique<TestSpace>(Available)};
+    kelmora::ScopedOverride<vcl::TSharedMemorySpace> Space{vcl::SharedMemorySpace,
+                                                           std::make_unique<TestSpace>(Available)};
 
     void EndRenderer(int pane) {
         QSignalSpy ended(PaneView(pane)->page(), &QWebEnginePage::renderProcessTerminated);

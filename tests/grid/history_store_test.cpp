@@ -38,7 +38,7 @@ protected:
     std::string Home;
 
 private:
-    std::optional<vcl::ScopedOverride<vcl::TRegistryStore>> store_;
+    std::optional<kelmora::ScopedOverride<vcl::TRegistryStore>> store_;
 };
 
 TEST_F(HistoryStoreTest, TypedAddressesOfTheUsersBrowserBecomeTheList) {

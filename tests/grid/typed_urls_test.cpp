@@ -39,7 +39,7 @@ protected:
     testing_support::TMemoryRegistry* Store = nullptr;
 
 private:
-    std::optional<vcl::ScopedOverride<vcl::TRegistryStore>> store_;
+    std::optional<kelmora::ScopedOverride<vcl::TRegistryStore>> store_;
 };
 
 TEST_F(TypedUrlsTest, AddressesFillTheSlotsWithSeparatorsAfterEveryNine) {

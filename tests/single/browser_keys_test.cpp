@@ -49,7 +49,7 @@ bool PageHasText(QWebEngineView* view, const QString& text) {
 
 TEST(SingleBrowserKeys, BackForwardFindAndZoomWhileThePaneHasTheFocus) {
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     testing_support::TTempFolder dir;
     dir.Touch("pages/a.htm", "<!DOCTYPE html><html><head><title>a</title></head><body "
@@ -124,7 +124,7 @@ TEST(SingleBrowserKeys, BackForwardFindAndZoomWhileThePaneHasTheFocus) {
 // history that back and forward go through.
 TEST(SingleBrowserKeys, AGrowingRendererKeepsThePanesHistory) {
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     testing_support::TTempFolder dir;
     const std::string first = dir.Touch("a.htm", "<html><head><title>a</title></head></html>");

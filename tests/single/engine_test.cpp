@@ -37,7 +37,7 @@ bool WaitForColour(QWidget* view, const QColor& colour, int timeoutMs) {
 TEST(SingleEngine, AClickedPageShowsInThePane) {
     // The real engine: only the dialogs are recorded, so that nothing waits for a user.
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     testing_support::TTempFolder dir;
     dir.Touch("pages/blue.htm",

@@ -41,7 +41,7 @@ TEST(SingleHelpFile, AClickedHelpFileShowsItsStartPage) {
     const auto& help = kelmora::chm::test::CompiledFixture();
     ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     std::filesystem::current_path(help.folder.toStdString());
     {
@@ -79,7 +79,7 @@ TEST(SingleHelpFile, AHelpFileWhoseNameIsNotUtf8Opens) {
     std::filesystem::copy_file(help.helpFile.toStdString(), folder / name,
                                std::filesystem::copy_options::overwrite_existing);
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     std::filesystem::current_path(folder);
     {

@@ -236,7 +236,7 @@ private:
 
 TEST_F(OpenTest, AVanishedFileIsNamedThenReportedOnAClickAndOnlyReportedOnADoubleClick) {
     std::vector<std::string> shown;
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<TitleAtMessage>(Form.get(), &shown));
     Click("a.htm");
     fs::remove(PathOf("b.htm"));

@@ -132,11 +132,11 @@ public:
     std::vector<TRequest> RequestsTo(vcl::TWebBrowser* browser) const;
 
 private:
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter_{
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter_{
         vcl::DialogPresenter, std::make_unique<TRecordingPresenter>(Dialogs)};
-    vcl::ScopedOverride<vcl::TWebEngineFactory> factory_;
-    vcl::ScopedOverride<vcl::THalter> halter_{vcl::Halter,
-                                              std::make_unique<TRecordingHalter>(Halts)};
+    kelmora::ScopedOverride<vcl::TWebEngineFactory> factory_;
+    kelmora::ScopedOverride<vcl::THalter> halter_{vcl::Halter,
+                                                  std::make_unique<TRecordingHalter>(Halts)};
 };
 
 } // namespace testing_support

@@ -27,7 +27,7 @@ public:
         : volumes_(vcl::Volumes, std::make_unique<TStandInVolumes>(a, b)) {}
 
 private:
-    vcl::ScopedOverride<vcl::TVolumeSource> volumes_;
+    kelmora::ScopedOverride<vcl::TVolumeSource> volumes_;
 };
 
 } // namespace testing_support

@@ -1,12 +1,12 @@
 #include "vcl/browser/browser_window.h"
 
+#include "vcl/browser/browser_profile.h"
 #include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/console_bound.h"
 #include "vcl/browser/file_reach.h"
 #include "vcl/browser/page_dialogs.h"
 #include "vcl/browser/page_policy.h"
 #include "vcl/browser/page_zoom.h"
-#include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/system_browser.h"
 #include "vcl/dialogs.h"
 
@@ -178,6 +178,15 @@ void TBrowserWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+TBrowserWindow* OpenBrowserWindow(const QUrl& url) {
+    auto* window = new TBrowserWindow;
+    KeepBrowserWindow(window);
+    if (!url.isEmpty())
+        window->View()->load(url);
+    window->show();
+    return window;
 }
 
 } // namespace vcl

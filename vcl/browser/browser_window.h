@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QAction;
+class QUrl;
 class QLineEdit;
 class QWebEnginePage;
 class QWebEngineView;
@@ -55,5 +56,9 @@ private:
     bool printing_ = false;
     bool closeWhenPrinted_ = false;
 };
+
+// Opens an address in a new browser window (none when the address is empty), kept until the
+// end of the program unless the user closes it.
+TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 
 } // namespace vcl

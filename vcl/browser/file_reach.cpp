@@ -1,6 +1,5 @@
 #include "vcl/browser/file_reach.h"
 
-#include "chm/chm_scheme.h"
 #include "chm/chm_url.h"
 
 #include <QByteArray>

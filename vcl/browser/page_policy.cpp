@@ -1,6 +1,6 @@
 #include "vcl/browser/page_policy.h"
 
-#include "chm/chm_scheme.h"
+#include "chm/chm_url.h"
 
 #include <QCoreApplication>
 

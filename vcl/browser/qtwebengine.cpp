@@ -1,30 +1,24 @@
 #include "vcl/browser/qtwebengine.h"
 
-#include "chm/chm_scheme.h"
 #include "vcl/application.h"
+#include "vcl/browser/browser_profile.h"
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/idle_renewal.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pane_page.h"
 #include "vcl/browser/renderer_policy.h"
-#include "vcl/browser/request_guard.h"
 #include "vcl/browser/shared_memory.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <vector>
-
 namespace vcl {
 
-Seam<TWebEngineFactory> WebEngineFactory{
+kelmora::Seam<TWebEngineFactory> WebEngineFactory{
     []() -> std::unique_ptr<TWebEngineFactory> { return std::make_unique<TQtWebEngineFactory>(); }};
 
 namespace {
@@ -32,26 +26,6 @@ namespace {
 // Every program that can create a browser control links this file, through the factory above,
 // and so has its engine prepared before its Qt application exists.
 [[maybe_unused]] const bool engineStep = (TApplication::AddStartupStep(&PrepareEngine), true);
-
-struct BrowserState {
-    QWebEngineProfile* profile = nullptr;
-    std::vector<QPointer<TBrowserWindow>> windows;
-};
-
-BrowserState& state() {
-    static BrowserState s;
-    return s;
-}
-
-// Destroys the browser windows, then the profile, before the Qt application goes away.
-void shutDown() {
-    BrowserState& s = state();
-    for (auto& w : s.windows)
-        delete w.data();
-    s.windows.clear();
-    delete s.profile;
-    s.profile = nullptr;
-}
 
 // A pane's view. A view without a page makes a default one as soon as it is shown (and that
 // page starts a renderer); this one waits until the engine gives it its page.
@@ -103,33 +77,6 @@ const QUrl& blank() {
 }
 
 } // namespace
-
-QWebEngineProfile* BrowserProfile() {
-    BrowserState& s = state();
-    if (!s.profile) {
-        s.profile = new QWebEngineProfile();
-        GuardProfile(s.profile);
-        kelmora::chm::InstallHandler(s.profile);
-        s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s.profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
-        // The programs write no files: downloads are refused.
-        QObject::connect(s.profile, &QWebEngineProfile::downloadRequested, s.profile,
-                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
-        if (Application)
-            Application->AddShutdownHook(shutDown);
-    }
-    return s.profile;
-}
-
-TBrowserWindow* OpenBrowserWindow(const QUrl& url) {
-    auto* window = new TBrowserWindow;
-    std::erase_if(state().windows, [](const QPointer<TBrowserWindow>& w) { return w.isNull(); });
-    state().windows.emplace_back(window);
-    if (!url.isEmpty())
-        window->View()->load(url);
-    window->show();
-    return window;
-}
 
 TQtWebEngine::TQtWebEngine()
     : frame_(makeFrame()), view_(new TPaneView),

@@ -11,12 +11,10 @@
 #include <QElapsedTimer>
 
 class QWebEnginePage;
-class QWebEngineProfile;
 class QWebEngineView;
 
 namespace vcl {
 
-class TBrowserWindow;
 class TFindBar;
 class TPageZoom;
 class TPointerInput;
@@ -30,12 +28,6 @@ void PrepareEngine();
 // The cap on the script heap of every page (in MB): a page that keeps allocating objects
 // past it ends its renderer.
 constexpr int ScriptHeapMegabytes = 512;
-
-// The profile every browser control and browser window of the program shares.
-QWebEngineProfile* BrowserProfile();
-
-// Opens an address in a new browser window (browser_window.h).
-TBrowserWindow* OpenBrowserWindow(const QUrl& url);
 
 // A pane's browser. Its page, and with it the engine's renderer process, exists only from
 // the first address the pane is given: the opener, which only ever opens new windows, never

@@ -2,7 +2,7 @@
 
 namespace vcl {
 
-Seam<TRendererLimits> RendererLimits{[] { return std::make_unique<TRendererLimits>(); }};
+kelmora::Seam<TRendererLimits> RendererLimits{[] { return std::make_unique<TRendererLimits>(); }};
 
 namespace {
 

@@ -19,7 +19,7 @@
 //   of a young renderer would at every page.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
 
 #include <cstdint>
 
@@ -66,7 +66,7 @@ struct TRendererLimits {
     int CopyLoadMs = 5000;
     int CopyPaintMs = 100;
 };
-extern Seam<TRendererLimits> RendererLimits;
+extern kelmora::Seam<TRendererLimits> RendererLimits;
 
 // What the probe last read of a renderer. -1: not known (yet).
 struct TRendererReadings {

@@ -9,7 +9,8 @@
 
 namespace vcl {
 
-Seam<TSharedMemorySpace> SharedMemorySpace{[] { return std::make_unique<TSharedMemorySpace>(); }};
+kelmora::Seam<TSharedMemorySpace> SharedMemorySpace{
+    [] { return std::make_unique<TSharedMemorySpace>(); }};
 
 const char* const SharedMemoryFullMessage =
     "共有メモリ(/dev/shm)に空きがないため、ページを表示できません。"

@@ -3,7 +3,7 @@
 // once, in an error box, what is wrong and what to do.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
 
 #include <cstdint>
 
@@ -25,7 +25,7 @@ public:
 private:
     bool told_ = false;
 };
-extern Seam<TSharedMemorySpace> SharedMemorySpace;
+extern kelmora::Seam<TSharedMemorySpace> SharedMemorySpace;
 
 // The text of the box.
 extern const char* const SharedMemoryFullMessage;

@@ -4,7 +4,7 @@
 
 namespace vcl {
 
-Seam<TSystemBrowser> SystemBrowser{
+kelmora::Seam<TSystemBrowser> SystemBrowser{
     []() -> std::unique_ptr<TSystemBrowser> { return std::make_unique<TDesktopBrowser>(); }};
 
 void TDesktopBrowser::Open(const QUrl& url) {

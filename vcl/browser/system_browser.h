@@ -4,7 +4,7 @@
 // it with a recorder.
 #pragma once
 
-#include "vcl/seam.h"
+#include "seam/seam.h"
 
 #include <QUrl>
 
@@ -23,7 +23,7 @@ public:
     void Open(const QUrl& url) override;
 };
 
-extern Seam<TSystemBrowser> SystemBrowser;
+extern kelmora::Seam<TSystemBrowser> SystemBrowser;
 
 // Whether an address may be handed to the system's browser: http and https with a host.
 bool OpensInSystemBrowser(const QUrl& url);

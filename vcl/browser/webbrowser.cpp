@@ -1,6 +1,6 @@
 #include "vcl/browser/webbrowser.h"
 
-#include "chm/chm_scheme.h"
+#include "chm/chm_url.h"
 #include "vcl/browser/page_policy.h"
 #include "vcl/event.h"
 
@@ -57,9 +57,9 @@ QUrl AddressToUrl(const std::u16string& address) {
     return url;
 }
 
-TWebBrowser::TWebBrowser(TForm* Owner) : TWebBrowser(Owner, WebEngineFactory->Create()) {}
+TWebBrowser::TWebBrowser(TControl* Owner) : TWebBrowser(Owner, WebEngineFactory->Create()) {}
 
-TWebBrowser::TWebBrowser(TForm* Owner, std::unique_ptr<TWebEngine> engine)
+TWebBrowser::TWebBrowser(TControl* Owner, std::unique_ptr<TWebEngine> engine)
     : TControl(Owner, engine->Window()), engine_(std::move(engine)) {
     Handle()->setProperty(EngineProperty, QVariant::fromValue(static_cast<void*>(engine_.get())));
     engine_->SetZoomWheelHandler([this](int steps) {

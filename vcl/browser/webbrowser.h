@@ -2,8 +2,8 @@
 // requests. The engine sits behind a small interface, so that tests can record requests.
 #pragma once
 
+#include "seam/seam.h"
 #include "vcl/controls.h"
-#include "vcl/seam.h"
 #include "vcl/sysutils.h"
 
 #include <QUrl>
@@ -64,7 +64,7 @@ public:
 };
 
 // The factory in use (the real engine unless a scope has replaced it).
-extern Seam<TWebEngineFactory> WebEngineFactory;
+extern kelmora::Seam<TWebEngineFactory> WebEngineFactory;
 
 class EOleException : public Exception {
 public:
@@ -84,7 +84,7 @@ template <class C> TZoomWheelEvent Method(C* form, void (C::*handler)(TObject*, 
 
 class TWebBrowser : public TControl {
 public:
-    explicit TWebBrowser(TForm* Owner);
+    explicit TWebBrowser(TControl* Owner);
     ~TWebBrowser() override;
 
     // Returns at once; the page loads on its own. Flags must hold 0 or navOpenInNewWindow;
@@ -110,7 +110,7 @@ public:
     bool PreviewsKeys() const override { return false; }
 
 private:
-    TWebBrowser(TForm* Owner, std::unique_ptr<TWebEngine> engine);
+    TWebBrowser(TControl* Owner, std::unique_ptr<TWebEngine> engine);
     std::unique_ptr<TWebEngine> engine_;
 };
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace vcl {
+namespace kelmora {
 
 template <class T> class ScopedOverride;
 
@@ -51,4 +51,4 @@ private:
     T* former_;
 };
 
-} // namespace vcl
+} // namespace kelmora
