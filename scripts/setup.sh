@@ -31,19 +31,23 @@ PACKAGES="
     libmspack-dev
     libxcb1-dev
     libglib2.0-bin
+    python3
+    clang-format
+    shellcheck
 "
 
-missing=""
+# The missing packages become the script's arguments.
+set --
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
+        set -- "$@" "$p"
     fi
 done
 
-if [ -n "$missing" ]; then
+if [ $# -gt 0 ]; then
     SUDO=""
     if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
-    echo "Installing:$missing"
+    echo "Installing: $*"
     $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "$@"
 fi

@@ -1,6 +1,17 @@
 #!/bin/sh
-# Builds kelmora with warnings as errors and runs every test (offscreen; no display is needed).
+# Checks the formatting of the C++ files and the shell scripts, then builds kelmora with
+# warnings as errors and runs every test (offscreen; no display is needed).
 set -eu
-sh "$(dirname "$0")/build.sh" -DKELMORA_WARNINGS_AS_ERRORS=ON
-cd "$(dirname "$0")/../build"
+cd "$(dirname "$0")/.."
+sh scripts/setup.sh
+# The tree's own files: build folders and hidden ones are left out.
+sources() {
+    find . \( -path './build*' -o -path './.*' \) -prune -o -type f \( "$@" \) -print0
+}
+# Every C++ file as .clang-format has it (clang-format 14).
+sources -name '*.cpp' -o -name '*.h' | xargs -0 clang-format --dry-run -Werror
+# Every shell script, and CI's entry point.
+sources -name '*.sh' | xargs -0 shellcheck .ci/run
+sh scripts/build.sh -DKELMORA_WARNINGS_AS_ERRORS=ON
+cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 300

@@ -126,8 +126,9 @@ for program in $(programs "$root/usr"); do
         status=0
         env -u DISPLAY "$program" "$wrong" >"$work/out" 2>"$work/err" || status=$?
         [ "$status" = 2 ] || fail "$name $wrong ended with $status, not 2"
-        [ ! -s "$work/out" ] && [ "$(wc -l <"$work/err")" = 1 ] ||
+        if [ -s "$work/out" ] || [ "$(wc -l <"$work/err")" != 1 ]; then
             fail "$name $wrong printed: $(cat "$work/out" "$work/err")"
+        fi
     done
 done
 
