@@ -1,5 +1,5 @@
 // The folder scan: every entry of one folder whose extension is one of six exact spellings
-// of .htm, .html and .mht, in the order the file system lists them, nine to a page.
+// of .htm, .html and .mht, in the enumeration's name order (vcl::NameOrderLess), nine to a page.
 #include "grid/form1.h"
 
 #include "vcl/application.h"

@@ -4,26 +4,107 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace vcl {
+
+namespace {
+
+// One listed name: where it lies in the folder's name buffer, its type as the listing gave
+// it, and the first sixteen bytes of its collation key for a quick first comparison (which
+// settles the order of most names: a folder's names tend to share a start and differ in a
+// number soon after it).
+struct ListedName {
+    std::uint64_t head[2];
+    std::uint32_t offset;
+    std::uint16_t length;
+    unsigned char type;
+};
+
+constexpr size_t HeadBytes = 16;
+constexpr size_t PrefetchAhead = 8;
+// Folders smaller than this grow their lists for less than a large block's first use costs.
+constexpr off_t MinReserve = 64 << 10;
+constexpr off_t MaxReserve = 64 << 20;
+
+unsigned char upperAscii(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Eight bytes upper-cased at once: a byte below 0x80 whose low seven bits lie between 'a'
+// and 'z' loses its 0x20 bit.
+std::uint64_t upperAsciiWord(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t low = w & (0x7F * ones);
+    const std::uint64_t fromA = low + (0x80 - 'a') * ones;
+    const std::uint64_t pastZ = low + (0x7F - 'z') * ones;
+    const std::uint64_t lower = fromA & ~pastZ & ~w & (0x80 * ones);
+    return w ^ (lower >> 2);
+}
+
+// The name's first sixteen bytes upper-cased, most significant first, padded with zeros:
+// comparing two heads as numbers compares those bytes in name order (no name holds a zero).
+void fillHead(ListedName& n, std::string_view name) {
+    unsigned char bytes[HeadBytes] = {};
+    std::memcpy(bytes, name.data(), std::min(name.size(), HeadBytes));
+    for (size_t k = 0; k < 2; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + 8 * k, 8);
+        w = upperAsciiWord(w);
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        n.head[k] = w;
+    }
+}
+
+unsigned __int128 headKey(const ListedName& n) {
+    return (static_cast<unsigned __int128>(n.head[0]) << 64) | n.head[1];
+}
+
+int compareFrom(std::string_view a, std::string_view b, size_t from) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = from; i < n; ++i) {
+        const unsigned char x = upperAscii(a[i]);
+        const unsigned char y = upperAscii(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+} // namespace
+
+bool NameOrderLess(std::string_view a, std::string_view b) {
+    const int c = compareFrom(a, b, 0);
+    return c != 0 ? c < 0 : a < b;
+}
 
 struct FindState {
     std::string folder; // ends with the delimiter
     std::string pattern;
     int excluded = 0;
     int dotsLeft = 0;
-    DIR* dir = nullptr;
-    ~FindState() {
-        if (dir)
-            closedir(dir);
+    // The folder's matching names in name order, read at the start, and the next one to give.
+    std::string names;
+    std::vector<ListedName> listed;
+    size_t next = 0;
+
+    std::string_view nameOf(const ListedName& n) const {
+        return {names.data() + n.offset, n.length};
     }
 };
 
@@ -111,12 +192,12 @@ int attributesOf(const char* path, std::string_view name) {
 // hidden bit from its name. Only an entry whose type the listing does not settle (a link,
 // whose target decides, or an unknown type) is looked up, so listing a folder costs no query
 // per entry; the read-only bit of the other entries is FileGetAttr's to tell.
-int listedAttributes(const FindState& s, const dirent& e, std::string_view name) {
-    if (e.d_type == DT_LNK || e.d_type == DT_UNKNOWN) {
+int listedAttributes(const FindState& s, unsigned char type, std::string_view name) {
+    if (type == DT_LNK || type == DT_UNKNOWN) {
         int attr = attributesOf((s.folder + std::string(name)).c_str(), name);
         return attr < 0 ? 0 : attr;
     }
-    int attr = e.d_type == DT_DIR ? faDirectory : 0;
+    int attr = type == DT_DIR ? faDirectory : 0;
     if (isHiddenName(name))
         attr |= faHidden;
     return attr;
@@ -132,21 +213,66 @@ int advance(TSearchRec& F) {
         if (nameMatches(s.pattern, F.Name.c_str()) && (F.Attr & s.excluded) == 0)
             return 0;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* e = readdir(s.dir);
-        if (!e)
-            return errno ? errno : ENOENT;
-        const std::string_view name = e->d_name;
-        if (name == "." || name == ".." || !nameMatches(s.pattern, e->d_name))
-            continue;
-        const int attr = listedAttributes(s, *e, name);
+    while (s.next < s.listed.size()) {
+        // The names lie in the order they were listed, not in this one: the name a few
+        // entries on is fetched ahead, so that it is at hand when its turn comes.
+        if (s.next + PrefetchAhead < s.listed.size())
+            __builtin_prefetch(s.names.data() + s.listed[s.next + PrefetchAhead].offset);
+        const ListedName& n = s.listed[s.next++];
+        const std::string_view name = s.nameOf(n);
+        const int attr = listedAttributes(s, n.type, name);
         if (attr & s.excluded)
             continue;
         F.Name.assign(name);
         F.Attr = attr;
         return 0;
     }
+    return ENOENT;
+}
+
+// Reads every name of the folder that the pattern admits, with the type the listing gives,
+// and puts them in name order. The platform these programs come from lists a folder in name
+// order whatever its file system does (ext4 lists in hash order), and the programs' entry
+// numbers and pages follow the enumeration's order.
+int readSorted(DIR* dir, FindState& s) {
+    // A folder's size tells roughly how many bytes its entries take (ext4: each name with
+    // eight bytes, rounded up to four, in blocks three quarters full), which spares the lists
+    // their growth on a large folder. Far too much is left unused and costs nothing.
+    // Small folders simply grow them.
+    struct stat folder;
+    if (fstat(dirfd(dir), &folder) == 0 && folder.st_size > MinReserve) {
+        const auto bytes = static_cast<size_t>(std::min<off_t>(folder.st_size, MaxReserve));
+        s.names.reserve(bytes);
+        s.listed.reserve(bytes / 16);
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(dir);
+        if (!e)
+            break;
+        const std::string_view name = e->d_name;
+        if (name == "." || name == ".." || !nameMatches(s.pattern, e->d_name))
+            continue;
+        ListedName n;
+        fillHead(n, name);
+        n.offset = static_cast<std::uint32_t>(s.names.size());
+        n.length = static_cast<std::uint16_t>(name.size());
+        n.type = e->d_type;
+        s.names.append(name);
+        s.listed.push_back(n);
+    }
+    const int error = errno;
+    std::sort(s.listed.begin(), s.listed.end(), [&s](const ListedName& a, const ListedName& b) {
+        const unsigned __int128 x0 = headKey(a);
+        const unsigned __int128 y0 = headKey(b);
+        if (x0 != y0)
+            return x0 < y0;
+        const std::string_view x = s.nameOf(a);
+        const std::string_view y = s.nameOf(b);
+        const int c = compareFrom(x, y, HeadBytes);
+        return c != 0 ? c < 0 : x < y;
+    });
+    return error;
 }
 
 } // namespace
@@ -158,9 +284,14 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
     state->folder = slash == std::string::npos ? std::string("./") : Path.substr(0, slash + 1);
     state->pattern = slash == std::string::npos ? Path : Path.substr(slash + 1);
     state->excluded = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-    state->dir = opendir(state->folder.c_str());
-    if (!state->dir)
+    struct CloseDir {
+        void operator()(DIR* d) const { closedir(d); }
+    };
+    const std::unique_ptr<DIR, CloseDir> dir(opendir(state->folder.c_str()));
+    if (!dir)
         return errno ? errno : ENOENT;
+    if (const int error = readSorted(dir.get(), *state); error != 0)
+        return error;
     state->dotsLeft = isVolumeRoot(state->folder) ? 0 : 2;
     F.State = state;
     int code = advance(F);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -48,10 +49,18 @@ struct TSearchRec {
     std::shared_ptr<struct FindState> State;
 };
 
+// The order an enumeration lists names in: byte by byte with the ASCII letters upper-cased,
+// ordinal (so digits and most punctuation come before letters, '_' after them, and names in
+// Japanese or any other script follow their characters' code points); a name that is the
+// start of another comes first. Names that differ only in case, which one folder can hold
+// here, follow in their plain byte order, so that the order is total.
+bool NameOrderLess(std::string_view a, std::string_view b);
+
 // Starts the enumeration of the folder part of Path for names matching its last part ("*.*"
 // matches every name). Returns 0 and the first entry, or a non-zero code when the folder
 // cannot be listed or lists nothing. A folder other than a volume's root lists "." and ".."
-// first, as the classic enumeration does.
+// first, as the classic enumeration does; the other names follow in name order
+// (NameOrderLess), whatever order the file system keeps them in.
 int FindFirst(const std::string& Path, int Attr, TSearchRec& F);
 // Returns 0 and the next entry, or a non-zero code when there are no more.
 int FindNext(TSearchRec& F);

@@ -26,18 +26,6 @@ void makePages(testing_support::TTempFolder& dir, const std::string& sub, int co
         std::ofstream(fs::path(dir.Path()) / sub / pad(i));
 }
 
-// The names in the order the file system lists them, as the scan must keep them.
-std::vector<std::string> listingOrder(const std::string& folder,
-                                      const std::vector<std::string>& wanted) {
-    std::vector<std::string> order;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        std::string name = e.path().filename().string();
-        if (std::find(wanted.begin(), wanted.end(), name) != wanted.end())
-            order.push_back(name);
-    }
-    return order;
-}
-
 } // namespace
 
 TEST_F(GridTest, ListsExactlyTheSixSpellingsAndSkipsPlainFolders) {
@@ -51,9 +39,8 @@ TEST_F(GridTest, ListsExactlyTheSixSpellingsAndSkipsPlainFolders) {
 
     // A plain folder named x.htm is skipped; a link to a folder carries the link bit and so
     // is judged by its extension; ".htm" as a whole name is a hidden page and is listed.
-    auto expected = listingOrder(Dir.Path() + "/pages", {"a.htm", "b.HTM", "e.html", "f.MHT",
-                                                         ".htm", "h.HTML", "i.mht", "y.htm"});
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{".htm", "a.htm", "b.HTM", "e.html", "f.MHT",
+                                                 "h.HTML", "i.mht", "y.htm"}));
     EXPECT_EQ(Form->EntryCount, 8);
     for (int s = 1; s <= 8; ++s) {
         EXPECT_EQ(Form->FList[s].Number, s);
@@ -80,8 +67,8 @@ TEST_F(GridTest, EntriesOfEveryKindAreJudgedAsTheirAttributesSay) {
 
     Enter(pages);
 
-    EXPECT_EQ(Lines(), listingOrder(pages, {"ro-file.htm", "to-file.html", "broken.htm",
-                                            "to-ro-folder.mht", "pipe.htm"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"broken.htm", "pipe.htm", "ro-file.htm",
+                                                 "to-file.html", "to-ro-folder.mht"}));
     EXPECT_TRUE(Texts().empty());
     fs::permissions(readOnlyFolder, fs::perms::owner_write, fs::perm_options::add);
 }
@@ -113,12 +100,39 @@ TEST_F(GridTest, SlotsAndSeparatorsFollowTheCountOfPages) {
                 ASSERT_TRUE(e.Folder.empty());
                 ASSERT_EQ(Lines()[s - 1], SeparatorName);
             } else {
-                ASSERT_EQ(vcl::ExtractFileExt(e.Name), ".htm");
+                // The pages' names are numbered, so name order is the order they were made in.
+                ASSERT_EQ(e.Name, pad(s - s / 10 - 1));
             }
         }
         for (size_t s = static_cast<size_t>(c.entryCount) + 1; s < Form->FList.size(); ++s)
             ASSERT_TRUE(Form->FList[s].Name.empty() && Form->FList[s].Number == 0);
         EXPECT_TRUE(Form->FList[0].Name.empty());
+    }
+}
+
+TEST_F(GridTest, EntriesComeInNameOrderWhateverTheFileSystemKeeps) {
+    // Each case lists its names in the order expected; they are made in the reverse order.
+    // Names are compared byte by byte with ASCII letters upper-cased: digits are not read as
+    // numbers, '_' and '[' sort after the letters, other scripts by their code points.
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"digits", {"09.htm", "1.htm", "10.htm", "100.htm", "9.htm"}},
+        {"case", {"A.htm", "a2.htm", "b.HTML", "C.htm", "d.mht"}},
+        {"only case differs", {"README.htm", "ReadMe.htm", "readme.htm"}},
+        {"punctuation", {"-a.htm", "a.htm", "Z.htm", "[x].htm", "_a.htm", "~.htm"}},
+        {"japanese",
+         {"abc.htm", "あ.htm", "ア.htm", "ニュース 03.htm", "ニュース 10.htm", "日本.htm",
+          "漢字.htm", "Ａ.htm", "ｱ.htm"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = Dir.MakeFolder(std::string("order-") + c.what);
+        for (auto n = c.names.rbegin(); n != c.names.rend(); ++n)
+            Dir.Touch(std::string("order-") + c.what + "/" + *n);
+        Enter(folder);
+        EXPECT_EQ(Lines(), c.names);
     }
 }
 
@@ -131,14 +145,15 @@ TEST_F(GridTest, TheFolderOfEveryEntryEndsWithOneDelimiter) {
 }
 
 TEST_F(GridTest, NamesAreListedExactlyAsTheFolderHoldsThem) {
+    // In name order, as they come out of the folder.
     const std::vector<std::string> names = {
-        "with space.htm", "hash#1.htm",   "what?.html",
-        "100%.htm",       "quote\"'.htm", "new\nline.htm",
-        "\xff\xfe.htm",   "日本語.mht",   std::string(251, 'n') + ".htm"};
-    for (const auto& n : names)
-        Dir.Touch("odd/" + n);
+        "100%.htm",     "hash#1.htm", "new\nline.htm",  std::string(251, 'n') + ".htm",
+        "quote\"'.htm", "what?.html", "with space.htm", "日本語.mht",
+        "\xff\xfe.htm"};
+    for (auto n = names.rbegin(); n != names.rend(); ++n)
+        Dir.Touch("odd/" + *n);
     Enter(Dir.Path() + "/odd");
-    EXPECT_EQ(Lines(), listingOrder(Dir.Path() + "/odd", names));
+    EXPECT_EQ(Lines(), names);
     EXPECT_EQ(Form->EntryCount, static_cast<int>(names.size()));
 }
 
