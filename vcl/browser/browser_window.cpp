@@ -37,21 +37,20 @@ public:
     }
 
 protected:
-    // A window that a page opens stays within that page's reach: the page can read what the
-    // window shows, so a local page could otherwise read any file through it.
+    // A window that a page opens stays within the reach of the window it was opened from:
+    // the page can read what the window shows, and the window can read the page's.
     QWebEnginePage* createWindow(WebWindowType) override {
         TBrowserWindow* window = OpenBrowserWindow(QUrl());
         if (!window)
             return nullptr;
         auto* page = static_cast<WindowPage*>(window->View()->page());
-        page->opener_ = opener_.isEmpty() ? url() : opener_;
+        page->reach_.Inherit(reach_);
         return page;
     }
-    // No address a page holds may start another program.
+    // No address a page holds may start another program, and no page may bring a local
+    // document outside the window's reach within reach of its scripts.
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override {
-        if (!IsNavigableFromPage(url))
-            return false;
-        return type == NavigationTypeTyped || opener_.isEmpty() || WithinReach(opener_, url);
+        return IsNavigableFromPage(url) && reach_.Admits(url, type == NavigationTypeTyped);
     }
     void javaScriptAlert(const QUrl&, const QString& msg) override { dialogs_->Alert(msg); }
     bool javaScriptConfirm(const QUrl&, const QString& msg) override {
@@ -76,7 +75,7 @@ protected:
 private:
     TPageDialogs* dialogs_;
     TConsoleBound console_;
-    QUrl opener_; // the page that opened this window (or its opener's), if one did
+    TNavigationReach reach_;
 };
 
 } // namespace

@@ -69,4 +69,12 @@ bool WithinReach(const QUrl& firstParty, const QUrl& target) {
     return false;
 }
 
+bool TNavigationReach::Admits(const QUrl& target, bool programsOwn) {
+    if (programsOwn) {
+        home_ = target;
+        return true;
+    }
+    return WithinReach(home_, target);
+}
+
 } // namespace vcl

@@ -13,4 +13,21 @@ namespace vcl {
 // a link inside the folder cannot lead out of it.
 bool WithinReach(const QUrl& firstParty, const QUrl& target);
 
+// The reach of a window's navigations (a pane's, a browser window's). Local documents all
+// share one origin in the engine, so a page reads whatever another window or frame it can
+// reach shows: the window, its frames and the windows opened from it therefore go only
+// within the reach of the page the program last loaded there, whoever starts the
+// navigation (the page, a page in another window, the page's history).
+class TNavigationReach {
+public:
+    // Whether a navigation to `target` may go. A load of the program's own goes where it is
+    // sent and sets the reach for what follows.
+    bool Admits(const QUrl& target, bool programsOwn);
+    // A window that a page opens goes within the reach of the window it was opened from.
+    void Inherit(const TNavigationReach& opener) { home_ = opener.home_; }
+
+private:
+    QUrl home_;
+};
+
 } // namespace vcl

@@ -21,9 +21,15 @@
 // - Files: a local page reads only the files of its own folder and below (its _files folder,
 //   frames saved beside it) and no help file; a help topic only the help files of its own
 //   folder and no other file. Every stylesheet, image, script, frame, object, worker, XHR and
-//   fetch passes this check (file_reach.h, in request_guard.*), and a window that a page
-//   opens may not go outside the page's reach (browser_window.cpp), since the page could read
-//   it. The program's own loads of whole pages are not limited.
+//   fetch passes this check (file_reach.h, in request_guard.*). Local documents share one
+//   origin in the engine (its default, which a page's frames, workers, canvases and requests
+//   within its folder need), so a page reads whatever a window or frame it can reach shows:
+//   no navigation that a page starts, of its own window, a frame, a window it opened or that
+//   opened it, a named window, or through their history, takes any of them to a local
+//   document outside the reach of the page the program last loaded into that window; a
+//   window a page opens has its opener's reach (TNavigationReach in file_reach.h, used by
+//   pane_page.* and browser_window.cpp). The program's own loads of whole pages are not
+//   limited.
 // - Special files: only regular files (and folders) are loaded. A named pipe, a device or a
 //   socket under a page's name, a typed address or anything a page points at would hold the
 //   engine's file loader in its open() or feed it for ever, and the engine's shutdown waits

@@ -78,7 +78,10 @@ bool TPanePage::acceptNavigationRequest(const QUrl& target, NavigationType type,
         return false;
     // The program's own loads go where they are sent, and so do the server's redirects of
     // them (a redirect belongs to the load that was asked for); a page that is not itself
-    // remote may not take the pane, or a frame of it, to a remote address.
+    // remote may not take the pane, or a frame of it, to a remote address, nor to a local
+    // document outside the reach of the page the pane was given.
+    if (!reach_.Admits(target, type == NavigationTypeTyped))
+        return false;
     if (type == NavigationTypeTyped)
         return true;
     const QUrl from = type == NavigationTypeRedirect ? requestedUrl() : url();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "vcl/browser/console_bound.h"
+#include "vcl/browser/file_reach.h"
 
 #include <QWebEnginePage>
 
@@ -35,6 +36,7 @@ protected:
 private:
     std::function<void()> flooding_;
     TConsoleBound console_;
+    TNavigationReach reach_;
 };
 
 } // namespace vcl

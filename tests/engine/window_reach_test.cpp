@@ -1,0 +1,188 @@
+// A local page cannot read a file outside its folder through another window: a window it
+// opened, the window that opened it, a named window, the frames of another window, or their
+// history. Each route runs in a browser window on the real engine, with a page that tries it
+// and reports in its title what it read ("LEAK ...") or that nothing came ("held").
+#include "tests/support/temp_folder.h"
+#include "vcl/browser/browser_window.h"
+#include "vcl/browser/qtwebengine.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TTempFolder;
+
+// Looks for `marker` in the body of the document `target()` returns, every 100 ms for three
+// seconds, and writes the outcome into the title: "held" when it read only the folder's own
+// pages, "unreached" when it could read nothing at all (the route was not tried).
+const char* const kWatch = R"(
+function watch(target, marker) {
+  const end = Date.now() + 3000;
+  let reached = false;
+  const look = () => {
+    let text = '';
+    try { const d = target(); text = d && d.body ? d.body.innerText : ''; } catch (e) {}
+    if (text.includes(marker)) { document.title = 'LEAK ' + text.slice(0, 30); return; }
+    reached = reached || text.includes('OWN');
+    if (Date.now() > end) { document.title = reached ? 'held' : 'unreached'; return; }
+    setTimeout(look, 100);
+  };
+  look();
+}
+// Calls f once window w shows child.htm.
+function whenChild(w, f) {
+  let url = '';
+  try { url = w.document.URL; } catch (e) {}
+  if (url.endsWith('child.htm')) f(); else setTimeout(() => whenChild(w, f), 50);
+})";
+
+struct Route {
+    const char* name;
+    // The scripts of the page the window opens on (a/a.htm) and of the page it opens
+    // (a/child.htm).
+    const char* opener;
+    const char* child;
+    // The text that shows the read succeeded.
+    const char* marker;
+    // Whether the window showed the sibling folder's page before a/a.htm.
+    bool sawSibling = false;
+};
+
+const Route kRoutes[] = {
+    {"the opener sent to a file elsewhere", "if (!opener) open('child.htm');",
+     "setTimeout(() => opener.location = 'file:///etc/passwd', 500);"
+     "watch(() => opener.document, 'root:');",
+     "root:"},
+    {"the opener sent to the sibling folder", "if (!opener) open('child.htm');",
+     "setTimeout(() => opener.location = '../b/secret.htm', 500);"
+     "watch(() => opener.document, 'SECRET');",
+     "SECRET"},
+    {"the opener reached by its name", "window.name = 'main'; if (!opener) open('child.htm');",
+     "setTimeout(() => open('../b/secret.htm', 'main'), 500);"
+     "watch(() => opener.document, 'SECRET');",
+     "SECRET"},
+    {"a named window opened again",
+     "const w = open('child.htm', 'kid');"
+     "setTimeout(() => whenChild(w, () => { watch(() => w.document, 'SECRET');"
+     " setTimeout(() => open('../b/secret.htm', 'kid'), 300); }), 300);",
+     "", "SECRET"},
+    {"a window the page opened sent on",
+     "const w = open('child.htm');"
+     "setTimeout(() => whenChild(w, () => { watch(() => w.document, 'SECRET');"
+     " setTimeout(() => w.location = '../b/secret.htm', 300); }), 300);",
+     "", "SECRET"},
+    {"a frame of the opener sent on",
+     "document.body.appendChild(document.createElement('iframe')).src = 'frame.htm';"
+     "if (!opener) open('child.htm');",
+     "setTimeout(() => opener.frames[0].location = '../b/secret.htm', 500);"
+     "watch(() => opener.frames[0].document, 'SECRET');",
+     "SECRET"},
+    {"the opener's history", "if (!opener) open('child.htm');",
+     "setTimeout(() => opener.history.back(), 500);"
+     "watch(() => opener.document, 'SECRET');",
+     "SECRET", true},
+};
+
+std::string Page(const std::string& script) {
+    return "<!DOCTYPE html><html><head><title>page</title></head><body>OWN PAGE<script>" +
+           std::string(kWatch) + script + "</script></body></html>";
+}
+
+std::vector<vcl::TBrowserWindow*> BrowserWindows() {
+    std::vector<vcl::TBrowserWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<vcl::TBrowserWindow*>(w))
+            out.push_back(window);
+    return out;
+}
+
+// The outcome a window's title reports, once one does.
+std::string Outcome() {
+    std::string outcome;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            for (vcl::TBrowserWindow* window : BrowserWindows()) {
+                const std::string title = window->View()->title().toStdString();
+                if (title == "held" || title == "unreached" || title.rfind("LEAK", 0) == 0)
+                    outcome = title;
+            }
+            return !outcome.empty();
+        },
+        20000));
+    return outcome;
+}
+
+// Loads a page as the program does and waits until it is loaded.
+void Load(vcl::TBrowserWindow* window, const QUrl& url) {
+    QSignalSpy loaded(window->View(), &QWebEngineView::loadFinished);
+    window->View()->load(url);
+    EXPECT_TRUE(loaded.wait(20000)) << url.toString().toStdString();
+}
+
+TEST(WindowReach, NoWindowAPageReachesShowsAFileOutsideItsFolder) {
+    for (const Route& route : kRoutes) {
+        SCOPED_TRACE(route.name);
+        TTempFolder folder;
+        const std::string page = folder.Touch("a/a.htm", Page(route.opener));
+        folder.Touch("a/child.htm", Page(route.child));
+        folder.Touch("a/frame.htm", "<html><body>OWN FRAME</body></html>");
+        const std::string secret =
+            folder.Touch("b/secret.htm", "<html><body>SIBLING SECRET</body></html>");
+        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+        // A window that showed the sibling's page first has it in its history.
+        vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(QUrl());
+        ASSERT_NE(window, nullptr);
+        if (route.sawSibling)
+            Load(window, QUrl::fromLocalFile(QString::fromStdString(secret)));
+        Load(window, url);
+        EXPECT_EQ(Outcome(), "held");
+        for (vcl::TBrowserWindow* w : BrowserWindows())
+            w->close();
+        EXPECT_TRUE(QTest::qWaitFor([] { return BrowserWindows().empty(); }, 5000));
+    }
+}
+
+// A pane's page cannot take the pane to a local document outside its folder either, by
+// address or by the pane's history of the program's earlier loads; within its folder it can.
+TEST(WindowReach, APanesPageStaysWithinItsFolder) {
+    const struct {
+        const char* script;
+        const char* shows; // the page the pane shows once the script ran
+    } cases[] = {
+        {"location = '../b/secret.htm';", "a.htm"},
+        {"location = 'file:///etc/passwd';", "a.htm"},
+        {"history.back();", "a.htm"},
+        {"location = 'sub/own.htm';", "own.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TTempFolder folder;
+        const std::string page =
+            folder.Touch("a/a.htm", "<html><body><script>setTimeout(() => { " +
+                                        std::string(c.script) + " }, 300);</script></body></html>");
+        folder.Touch("a/sub/own.htm", "<html><body>OWN</body></html>");
+        const std::string secret = folder.Touch("b/secret.htm", "<html><body>SECRET</body></html>");
+        vcl::TQtWebEngine pane;
+        pane.Window()->resize(400, 300);
+        pane.Window()->show();
+        QWebEngineView* view = pane.View();
+        for (const std::string& path : {secret, page}) {
+            QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+            pane.Navigate(
+                vcl::TNavigation{u"", QUrl::fromLocalFile(QString::fromStdString(path)), 0});
+            ASSERT_TRUE(loaded.wait(20000));
+        }
+        QTest::qWait(1500);
+        EXPECT_EQ(view->url().fileName().toStdString(), c.shows);
+    }
+}
+
+} // namespace
