@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     const int rateHz = std::max(1, bench::IntOption(argc, argv, "rate", 25));
 
     auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    vcl::ScopedOverride<vcl::TDialogPresenter> presenter(
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
         vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
     app.CreateForm(Form1);
     Form1->Show();
