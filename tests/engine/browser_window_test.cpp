@@ -304,6 +304,79 @@ TEST_F(BrowserWindowTest, OnlyAWebAddressGoesToTheSystemsBrowserAndOnlyOnRequest
         EXPECT_EQ(vcl::OpensInSystemBrowser(QUrl(c.url)), c.opens) << c.url;
 }
 
+// What the button hands on is what the user saw load: never an address that failed to load,
+// was stopped, or that the page wrote without a load.
+TEST_F(BrowserWindowTest, TheSystemsBrowserGetsOnlyTheAddressOfAPageThatLoaded) {
+    vcl::TBrowserWindow* w = Open(Dir.Path() + "/site/first.htm", "first");
+    ASSERT_TRUE(w);
+    QAction* system = w->OpenInSystemBrowserAction();
+    TLoopbackServer server;
+    const QUrl web(QString::fromStdString(server.Url("/page/blue")));
+    auto url = [&](const std::string& path) {
+        return QUrl(QString::fromStdString(server.Url(path)));
+    };
+    auto run = [&](const std::string& script) {
+        w->View()->page()->runJavaScript(QString::fromStdString(script));
+    };
+    auto handed = [&] {
+        std::vector<std::string> out;
+        for (const QUrl& u : *SystemBrowser)
+            out.push_back(u.toString().toStdString());
+        return out;
+    };
+    auto settled = [&](const QString& part) {
+        return WaitUntil([&] {
+            return w->View()->url().toString().contains(part) && !w->View()->page()->isLoading();
+        });
+    };
+    // A local page sends its window to an address that cannot load.
+    run("location = 'http://127.0.0.1:9/x?secret=1'");
+    ASSERT_TRUE(settled("secret=1"));
+    QTest::qWait(200);
+    EXPECT_FALSE(system->isEnabled());
+    w->OpenInSystemBrowser();
+    EXPECT_EQ(handed(), std::vector<std::string>{});
+
+    const struct {
+        const char* name;
+        std::string script;
+        QString shows; // a part of the address the window shows afterwards
+        QUrl handed;   // what a press hands on; empty for nothing
+    } cases[] = {
+        {"a load that fails", "location = 'http://127.0.0.1:9/x?secret=2'", "secret=2", {}},
+        {"an address written without a load", "history.pushState({}, '', '/x?secret=3')",
+         "secret=3", web},
+        {"a redirect", "location = '" + server.Url("/redirect") + "'", "/page/green",
+         url("/page/green")},
+        {"a page the page loads", "location = '" + server.Url("/page/red") + "'", "/page/red",
+         url("/page/red")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->View()->load(web);
+        ASSERT_TRUE(WaitUntil([&] { return system->isEnabled() && w->View()->url() == web; }));
+        run(c.script);
+        ASSERT_TRUE(settled(c.shows));
+        QTest::qWait(200);
+        SystemBrowser->clear();
+        w->OpenInSystemBrowser();
+        EXPECT_EQ(system->isEnabled(), !c.handed.isEmpty());
+        EXPECT_EQ(handed(), c.handed.isEmpty() ? std::vector<std::string>{}
+                                               : std::vector{c.handed.toString().toStdString()});
+    }
+
+    // A load stopped before its page came leaves the former page and its address.
+    w->View()->load(web);
+    ASSERT_TRUE(WaitUntil([&] { return system->isEnabled() && w->View()->url() == web; }));
+    run("location = '" + server.Url("/stall") + "'");
+    ASSERT_TRUE(WaitUntil([&] { return w->View()->page()->isLoading(); }));
+    w->View()->stop();
+    ASSERT_TRUE(WaitUntil([&] { return !w->View()->page()->isLoading(); }));
+    SystemBrowser->clear();
+    w->OpenInSystemBrowser();
+    EXPECT_EQ(handed(), std::vector{web.toString().toStdString()});
+}
+
 // A page dialog runs its own event loop inside the engine's call, below which the test's
 // code waits: what happens while a dialog is up is done by a timer, as a user would.
 class PageDialogsTest : public BrowserWindowTest {

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -122,7 +123,7 @@ TBrowserWindow::TBrowserWindow()
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { setWindowTitle(title); });
     connect(page_, &QWebEnginePage::urlChanged, this, &TBrowserWindow::Follow);
-    connect(page_, &QWebEnginePage::loadingChanged, this, &TBrowserWindow::Follow);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &TBrowserWindow::Loaded);
     connect(page_, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString&, bool success) {
                 printing_ = false;
@@ -144,7 +145,28 @@ void TBrowserWindow::Follow() {
     back_->setEnabled(view_->history()->canGoBack());
     forward_->setEnabled(view_->history()->canGoForward());
     reload_->setText(page_->isLoading() ? QStringLiteral("中止") : QStringLiteral("再読み込み"));
-    system_->setEnabled(OpensInSystemBrowser(url));
+    system_->setEnabled(OpensInSystemBrowser(loaded_));
+}
+
+void TBrowserWindow::Loaded(const QWebEngineLoadingInfo& info) {
+    // A load that starts leaves the former page shown until it succeeds; one that fails
+    // shows an error page. A load stopped before its page came leaves the former page, one
+    // stopped after it a page that did not finish loading.
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        loaded_ = info.isErrorPage() ? QUrl() : info.url();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        loaded_ = QUrl();
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (page_->url() != loaded_)
+            loaded_ = QUrl();
+        break;
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        break;
+    }
+    Follow();
 }
 
 void TBrowserWindow::PrintToPdf() {
@@ -163,7 +185,7 @@ void TBrowserWindow::PrintToPdf() {
 }
 
 void TBrowserWindow::OpenInSystemBrowser() {
-    vcl::OpenInSystemBrowser(view_->url());
+    vcl::OpenInSystemBrowser(loaded_);
 }
 
 void TBrowserWindow::closeEvent(QCloseEvent* event) {

@@ -6,11 +6,13 @@
 // running once the main window has closed, and deletes itself when it is closed.
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 
 class QAction;
 class QUrl;
 class QLineEdit;
+class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -35,7 +37,9 @@ public:
     // prints goes once the file is written.
     void PrintToPdf();
     bool Printing() const { return printing_; }
-    // Hands the page's address to the system's browser (http and https only).
+    // Hands the address of the page shown to the system's browser (http and https only):
+    // the address of the last load that succeeded, never one that failed, was stopped or
+    // was written by the page without a load. The button is enabled only when there is one.
     void OpenInSystemBrowser();
 
 protected:
@@ -43,6 +47,7 @@ protected:
 
 private:
     void Follow();
+    void Loaded(const QWebEngineLoadingInfo& info);
     QWebEngineView* view_;
     QWebEnginePage* page_ = nullptr;
     TPageZoom* zoom_;
@@ -53,6 +58,7 @@ private:
     QAction* forward_;
     QAction* reload_;
     QAction* system_;
+    QUrl loaded_; // the address of the page shown, once its load has succeeded
     bool printing_ = false;
     bool closeWhenPrinted_ = false;
 };

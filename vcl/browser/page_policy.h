@@ -63,7 +63,9 @@
 //   still passes the profile's request guard. Its page's dialogs block no window, close with
 //   the window, and after the second one the page's further dialogs are suppressed
 //   (page_dialogs.*). Its page is handed to the system's browser only when the user presses
-//   the window's button for it, and only an http or https address (system_browser.*).
+//   the window's button for it, and only an http or https address (system_browser.*): the
+//   address of the page shown once its load succeeded, never one that failed or was stopped,
+//   nor one the page wrote into the address without a load (browser_window.*).
 #pragma once
 
 #include <QString>
