@@ -15,6 +15,7 @@ PACKAGES="
     libgtest-dev
     libgmock-dev
     fonts-ipafont-gothic
+    qt6-translations-l10n
     libsqlite3-dev
     fp-utils
     xvfb

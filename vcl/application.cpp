@@ -3,6 +3,7 @@
 #include "vcl/dialogs.h"
 #include "vcl/event.h"
 #include "vcl/forms.h"
+#include "vcl/language.h"
 #include "vcl/program_end.h"
 
 #include <QApplication>
@@ -51,9 +52,12 @@ void TApplication::AddStartupStep(void (*step)()) {
 
 TApplication::TApplication(int& argc, char** argv)
     : eventErrors_(EventErrors, std::make_unique<ApplicationErrors>(*this)) {
+    // Before the start-up steps: the browser engine starts in the default locale.
+    UseJapaneseLocale();
     for (auto step : startupSteps())
         step();
     qt_ = std::make_unique<QApplication>(argc, argv);
+    LoadQtTranslations(*qt_);
     configureFonts();
     Application = this;
 }

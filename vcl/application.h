@@ -35,7 +35,8 @@ extern kelmora::Seam<THalter> Halter;
 
 class TApplication {
 public:
-    // Runs the start-up steps, then creates the Qt application and sets up the window font.
+    // Sets the Japanese locale, runs the start-up steps, then creates the Qt application with
+    // Qt's Japanese translations and sets up the window font.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;

@@ -37,7 +37,7 @@ template <class F> void Fire(F&& action) {
     } catch (const std::exception& e) {
         EventErrors->Show(e);
     } catch (...) {
-        EventErrors->Show(Exception("An unknown error occurred."));
+        EventErrors->Show(Exception("不明なエラーが発生しました。"));
     }
 }
 

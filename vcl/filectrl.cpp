@@ -191,10 +191,11 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
     }
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
-        throw EInOutError("The folder " + folder + " cannot be entered: it does not exist.");
+        throw EInOutError("フォルダー「" + folder + "」に移動できません。フォルダーがありません。");
     fs::current_path(folder, ec);
     if (ec)
-        throw EInOutError("The folder " + folder + " cannot be entered: " + ec.message() + ".");
+        throw EInOutError("フォルダー「" + folder + "」に移動できません。" + SystemErrorText(ec) +
+                          "。");
     directory_ = folder;
     lastFolderOnVolume_[Drive()] = directory_;
     Rebuild();

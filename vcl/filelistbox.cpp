@@ -117,7 +117,7 @@ int TFileListBox::Count() const {
 std::string TFileListBox::Item(int index) const {
     QListWidgetItem* item = list_->item(index);
     if (!item)
-        throw Exception("List index out of bounds (" + IntToStr(index) + ")");
+        throw Exception("リストのインデックスが範囲外です（" + IntToStr(index) + "）。");
     return item->data(NameRole).toByteArray().toStdString();
 }
 

@@ -75,7 +75,7 @@ std::string TRegIniFile::ReadString(const std::string& Section, const std::strin
     if (!v)
         return Default;
     if (v->Kind != TRegValue::rdString && v->Kind != TRegValue::rdExpandString)
-        throw ERegistryException("Invalid data type for '" + Ident + "'");
+        throw ERegistryException("「" + Ident + "」のデータ型が正しくありません。");
     return v->Data.substr(0, v->Data.find('\0'));
 }
 

@@ -156,7 +156,7 @@ int TStrings::Count() const {
 std::string TStrings::Strings(int index) const {
     QListWidgetItem* item = list_->item(index);
     if (!item)
-        throw Exception("List index out of bounds (" + IntToStr(index) + ")");
+        throw Exception("リストのインデックスが範囲外です（" + IntToStr(index) + "）。");
     const QVariant bytes = item->data(Qt::UserRole);
     return bytes.isValid() ? bytes.toByteArray().toStdString() : item->text().toStdString();
 }

@@ -449,6 +449,35 @@ std::string NarrowString(const std::u16string& s) {
     return out;
 }
 
+std::string SystemErrorText(const std::error_code& Error) {
+    if (Error.category() == std::generic_category() || Error.category() == std::system_category()) {
+        switch (static_cast<std::errc>(Error.value())) {
+        case std::errc::permission_denied:
+        case std::errc::operation_not_permitted:
+            return "アクセスが拒否されました";
+        case std::errc::no_such_file_or_directory:
+            return "見つかりません";
+        case std::errc::not_a_directory:
+            return "フォルダーではありません";
+        case std::errc::too_many_symbolic_link_levels:
+            return "シンボリックリンクの段数が多すぎます";
+        case std::errc::filename_too_long:
+            return "名前が長すぎます";
+        case std::errc::io_error:
+            return "入出力エラーが発生しました";
+        case std::errc::no_such_device:
+        case std::errc::no_such_device_or_address:
+            return "デバイスがありません";
+        case std::errc::resource_unavailable_try_again:
+        case std::errc::device_or_resource_busy:
+            return "使用中です";
+        default:
+            break;
+        }
+    }
+    return "システムエラー（番号 " + std::to_string(Error.value()) + "）";
+}
+
 std::string IntToStr(int Value) {
     return std::to_string(Value);
 }
@@ -461,7 +490,7 @@ int StrToInt(const std::string& S) {
     int value = 0;
     auto [end, err] = std::from_chars(first, last, value);
     if (S.empty() || err != std::errc() || end != last)
-        throw EConvertError("'" + S + "' is not a valid integer value");
+        throw EConvertError("「" + S + "」は有効な整数ではありません。");
     return value;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vcl {
 
@@ -103,6 +104,10 @@ bool MatchesMask(const std::string& Name, const std::string& Pattern);
 // surrogates U+DC80 to U+DCFF and come back unchanged, so any name survives the round trip.
 std::u16string WideString(const std::string& s);
 std::string NarrowString(const std::u16string& s);
+
+// What a system error says, in Japanese, for the messages the user reads: the errors a folder
+// or file meets by name, and the error's number for the rest.
+std::string SystemErrorText(const std::error_code& Error);
 
 std::string IntToStr(int Value);
 // Raises EConvertError for text that is not a whole decimal number in range.

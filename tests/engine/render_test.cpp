@@ -6,11 +6,14 @@
 #include "vcl/sysutils.h"
 
 #include <QApplication>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -72,6 +75,27 @@ TEST_F(EngineTest, TypedAddressesLoadInPanesRedirectsIncluded) {
     EXPECT_TRUE(PaneShows(1, Blue));
     EXPECT_TRUE(PaneShows(2, QColor(0, 128, 0)));
     EXPECT_EQ(PaneView(2)->url(), QUrl(QString::fromStdString(server.Url("/page/green"))));
+    EXPECT_TRUE(Dialogs->empty());
+}
+
+// The engine's own page for an address it cannot reach speaks the program's language, whatever
+// the session's locale (the tests run in C.UTF-8): a loopback port that nothing listens on.
+TEST_F(EngineTest, AnAddressThatCannotBeReachedShowsTheEnginesPageInJapanese) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const std::string address = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/";
+    closed.close();
+    Form->ShowInPane(vcl::WideString(address), 1, 0);
+    // The page's text comes back later; a request still open when the page goes is answered
+    // then, so the answer lands in memory that outlives the test.
+    const auto text = std::make_shared<QString>();
+    const bool shown = WaitUntil([&] {
+        PaneView(1)->page()->toPlainText([text](const QString& t) { *text = t; });
+        return text->contains(u"127.0.0.1");
+    });
+    ASSERT_TRUE(shown) << text->toStdString();
+    EXPECT_TRUE(text->contains(u"このサイトにアクセスできません")) << text->toStdString();
+    EXPECT_FALSE(text->contains(u"This site")) << text->toStdString();
     EXPECT_TRUE(Dialogs->empty());
 }
 

@@ -146,7 +146,7 @@ TEST_F(GridTest, AFolderThatCannotBeEnteredIsReportedByTheDefaultErrorBox) {
     fs::remove_all(Dir.Path() + "/a");
     QTest::keyClick(Form->DirectoryListBox1->Handle(), Qt::Key_Return);
     ASSERT_EQ(Rec.Dialogs->size(), 1u);
-    EXPECT_NE(Rec.Dialogs->front().Text.find("cannot be entered"), std::string::npos);
+    EXPECT_NE(Rec.Dialogs->front().Text.find("に移動できません"), std::string::npos);
     EXPECT_EQ(Form->DirectoryListBox1->Directory(), Dir.Path());
 }
 

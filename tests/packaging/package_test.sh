@@ -98,7 +98,8 @@ for path in usr/bin/kelmora-grid usr/bin/$helper usr/share/applications/kelmora-
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libqt6webenginewidgets6 fonts-ipafont-gothic; do
+for dependency in libqt6webenginewidgets6 fonts-ipafont-gothic qt6-translations-l10n \
+    libqt6webengine6-data; do
     echo "$depends" | tr ',' '\n' | grep -Eq "^ *$dependency( |\$)" ||
         fail "Depends lacks $dependency: $depends"
 done

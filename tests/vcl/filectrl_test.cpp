@@ -80,7 +80,8 @@ TEST_F(DriveChainTest, AVolumeThatCannotBeEnteredIsReportedAndTheTreeStays) {
     Fire([&] { drive->SetDrive(VolB); });
     ASSERT_EQ(rec.Dialogs->size(), 1u);
     EXPECT_EQ(rec.Dialogs->front().Kind, mtError);
-    EXPECT_NE(rec.Dialogs->front().Text.find("cannot be entered"), std::string::npos);
+    EXPECT_EQ(rec.Dialogs->front().Text,
+              "フォルダー「" + VolB + "」に移動できません。フォルダーがありません。");
     EXPECT_EQ(drive->Drive(), VolB);
     EXPECT_EQ(tree->Directory(), SubA);
     EXPECT_TRUE(folders.empty());

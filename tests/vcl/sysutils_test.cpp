@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 using namespace vcl;
@@ -33,6 +34,22 @@ TEST(SysUtils, DecimalTextAndBack) {
     EXPECT_EQ(StrToIntDef("", 0), 0);
     for (const char* bad : {"", "12a", " 1", "99999999999", "1.5"})
         EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+}
+
+// The system errors a folder meets are told in Japanese; any other gives its number.
+TEST(SysUtils, SystemErrorsInJapanese) {
+    const std::pair<std::errc, const char*> cases[] = {
+        {std::errc::permission_denied, "アクセスが拒否されました"},
+        {std::errc::no_such_file_or_directory, "見つかりません"},
+        {std::errc::not_a_directory, "フォルダーではありません"},
+        {std::errc::too_many_symbolic_link_levels, "シンボリックリンクの段数が多すぎます"},
+        {std::errc::io_error, "入出力エラーが発生しました"},
+        {std::errc::no_buffer_space, "システムエラー（番号 105）"},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(SystemErrorText(std::make_error_code(error)), text);
+    EXPECT_EQ(SystemErrorText(std::error_code(EACCES, std::system_category())),
+              "アクセスが拒否されました");
 }
 
 TEST(SysUtils, WideStringsKeepEveryByte) {

@@ -48,7 +48,12 @@ bool TPageDialogs::Confirm(const QString& text) {
     // A suppressed question about leaving the page lets the user leave.
     if (!MayShow())
         return text == LeavePageQuestion();
-    QMessageBox box(QMessageBox::Question, window_->windowTitle(), text,
+    // The engine asks about leaving in English; the window asks in its own language.
+    const QString question = text == LeavePageQuestion()
+                                 ? QStringLiteral("このページから移動しますか？"
+                                                  "行った変更は保存されない可能性があります。")
+                                 : text;
+    QMessageBox box(QMessageBox::Question, window_->windowTitle(), question,
                     QMessageBox::Ok | QMessageBox::Cancel, window_);
     return Run(&box) && box.clickedButton() == box.button(QMessageBox::Ok);
 }

@@ -37,7 +37,7 @@ QUrl AddressToUrl(const std::u16string& address) {
         return {};
     std::string bytes = NarrowString(address);
     if (bytes.find('\0') != std::string::npos)
-        throw EOleException("The address was refused: it contains a NUL character.");
+        throw EOleException("アドレスを開けません。NUL 文字が含まれています。");
 
     std::error_code ec;
     std::filesystem::path local(bytes);
@@ -50,10 +50,11 @@ QUrl AddressToUrl(const std::u16string& address) {
 
     QUrl url = QUrl::fromUserInput(QString::fromStdU16String(address));
     if (!url.isValid())
-        throw EOleException("The address was refused: " + bytes + " is not a valid address.");
+        throw EOleException("アドレス「" + bytes +
+                            "」を開けません。有効なアドレスではありません。");
     if (!NavigableSchemes().count(url.scheme().toLower().toStdString()))
-        throw EOleException("The address was refused: the scheme \"" + url.scheme().toStdString() +
-                            ":\" is not opened here (" + bytes + ").");
+        throw EOleException("アドレス「" + bytes + "」を開けません。「" +
+                            url.scheme().toStdString() + ":」のアドレスはここでは開きません。");
     return url;
 }
 
@@ -76,7 +77,8 @@ void TWebBrowser::Navigate(const std::u16string& URL, OleVariant& Flags, OleVari
                            OleVariant&) {
     int flags = Flags.VType == OleVariant::varInteger ? Flags.Value : 0;
     if (flags != 0 && flags != navOpenInNewWindow)
-        throw EOleException("The navigation flags " + IntToStr(flags) + " are not supported.");
+        throw EOleException("ナビゲーションのフラグ " + IntToStr(flags) +
+                            " には対応していません。");
     TNavigation request{URL, AddressToUrl(URL), flags};
     engine_->Navigate(request);
 }

@@ -40,6 +40,24 @@ TEST(BrowserAddress, WhatIsRefusedAndWhatIsNot) {
         EXPECT_THROW(AddressToUrl(bad), EOleException) << NarrowString(bad);
 }
 
+// The default error box shows what a refused address raises: in Japanese, naming the address.
+TEST(BrowserAddress, ARefusalSaysWhyInJapanese) {
+    const std::pair<std::u16string, const char*> cases[] = {
+        {u"------", "アドレス「------」を開けません。有効なアドレスではありません。"},
+        {u"javascript:alert(1)", "アドレス「javascript:alert(1)」を開けません。「javascript:"
+                                 "」のアドレスはここでは開きません。"},
+        {std::u16string(u"a\0b", 3), "アドレスを開けません。NUL 文字が含まれています。"},
+    };
+    for (const auto& [address, message] : cases) {
+        try {
+            AddressToUrl(address);
+            ADD_FAILURE() << "not refused: " << NarrowString(address);
+        } catch (const EOleException& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+}
+
 TEST(BrowserAddress, AHelpFileOpensItsStartPageThroughTheHelpScheme) {
     testing_support::TTempFolder dir;
     const std::string help = dir.Touch("manual.chm", "not parsed to make the address");
