@@ -1,5 +1,7 @@
 #include "vcl/browser/renderer_check.h"
 
+#include "vcl/browser/program_memory.h"
+
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -71,7 +73,7 @@ long cpuTicks(std::int64_t pid) {
 } // namespace
 
 TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> probed)
-    : QObject(page), page_(page), probed_(std::move(probed)) {
+    : QObject(page), page_(page), probed_(std::move(probed)), account_(ProgramMemory->Open()) {
     lastAnswer_.start();
     timer_.setInterval(RendererLimits->ProbeIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, this, &TRendererCheck::Tick);
@@ -80,6 +82,10 @@ TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> probe
         if (ok && page_->url().scheme() != QStringLiteral("about"))
             ++last_.PagesShown;
     });
+}
+
+TRendererCheck::~TRendererCheck() {
+    ProgramMemory->Close(account_);
 }
 
 TRendererReadings TRendererCheck::Readings() const {
@@ -111,6 +117,11 @@ void TRendererCheck::Tick() {
     lastCpuTicks_ = cpu;
     last_.OwnBytes = resident.own;
     last_.ResidentBytes = resident.all;
+    TProgramMemory& program = *ProgramMemory;
+    // What the program gains while a renderer rests is not its page's doing.
+    program.Probed(account_, last_.CpuTicks > RendererLimits->RestCpuTicks ? last_.CpuTicks : 0);
+    last_.ChargedBytes = program.Charge(account_);
+    last_.ProgramGrowthBytes = program.Growth();
     // What the renderer holds once its first page is in, a tick after that page finished.
     if (last_.PagesShown > 0 && last_.FirstPageOwnBytes < 0)
         last_.FirstPageOwnBytes = resident.own;

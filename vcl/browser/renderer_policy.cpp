@@ -36,8 +36,11 @@ bool holdsHeavyPages(const TRendererReadings& r, const TPaneFacts& pane,
 
 TRendererDecision atProbe(const TRendererReadings& r, const TPaneFacts& pane,
                           const TRendererLimits& limits) {
-    const bool overBudget = r.ResidentBytes > limits.BudgetBytes;
-    return {overBudget || pane.ConsoleFlooded ? Action::RenewNow : Action::Keep,
+    const bool overBudget = r.ResidentBytes + r.ChargedBytes > limits.BudgetBytes;
+    const bool holdsProgramGrowth =
+        r.ProgramGrowthBytes > limits.ProgramGrowthBytes && r.ChargedBytes >= limits.MinChargeBytes;
+    return {overBudget || holdsProgramGrowth || pane.ConsoleFlooded ? Action::RenewNow
+                                                                    : Action::Keep,
             pane.HeavyRenewalsOwed};
 }
 

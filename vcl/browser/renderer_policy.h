@@ -3,7 +3,10 @@
 // (qtwebengine.h) gathers the facts, asks, and carries out what it is told.
 //
 // - A renderer past its memory budget, or whose page floods its console, loses its page at
-//   once: one page costs at most its own pane.
+//   once: one page costs at most its own pane. What the page keeps in the program's own
+//   process (its Blobs' bytes: program_memory.h) counts against the same budget; and while
+//   the program has grown too far, a page charged with a good part of it loses its page at
+//   its next probe, until the program is back under its bound.
 // - At a page change, a renderer that is stuck (still loading long after it was sent its
 //   page) or busy (a script that never yields: no answer to the probe for a while) is
 //   renewed before it is given the next page.
@@ -37,6 +40,12 @@ struct TRendererLimits {
     // small part of it (about 100 MB for a page of 200 KB with its photos); a page that
     // takes more is taking the machine.
     std::int64_t BudgetBytes = std::int64_t(1) << 30;
+    // How far the program's own memory may grow above the least it held before a page
+    // charged with MinChargeBytes of the growth or more loses its page (a page charged less
+    // is not renewed for it: the growth is the program's own). Without it the engine lets
+    // the pages keep 2 GB of Blobs in the program, whatever the machine.
+    std::int64_t ProgramGrowthBytes = std::int64_t(384) << 20;
+    std::int64_t MinChargeBytes = std::int64_t(32) << 20;
     // A page that writes more than ConsoleLimit messages within ConsoleWindowMs floods its
     // console (console_bound.h).
     int ConsoleLimit = 2000;
@@ -82,6 +91,10 @@ struct TRendererReadings {
     long CpuTicks = -1;
     // How many pages it has finished loading (blank ones not counted).
     int PagesShown = 0;
+    // What its page is charged in the program's own process, and how far the program's own
+    // memory has grown (program_memory.h).
+    std::int64_t ChargedBytes = 0;
+    std::int64_t ProgramGrowthBytes = 0;
 };
 
 // What the pane knows about itself.

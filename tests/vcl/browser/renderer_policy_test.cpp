@@ -81,6 +81,37 @@ TEST(RendererPolicy, APageThatTakesTheMachineLosesItsRendererAtOnce) {
     Check(cases);
 }
 
+TEST(RendererPolicy, WhatAPageKeepsInTheProgramCountsAgainstIt) {
+    const TRendererMoment probe = TRendererMoment::Probe;
+    const vcl::TRendererLimits limits;
+    const auto charged = [](std::int64_t resident, std::int64_t charge, std::int64_t growth) {
+        return With(Grown(0), [&](auto& r) {
+            r.ResidentBytes = resident;
+            r.ChargedBytes = charge;
+            r.ProgramGrowthBytes = growth;
+        });
+    };
+    const std::int64_t budget = limits.BudgetBytes;
+    const std::int64_t bound = limits.ProgramGrowthBytes;
+    const std::int64_t least = limits.MinChargeBytes;
+    const Case cases[] = {
+        {"its renderer and its charge fill the budget", probe, charged(budget / 2, budget / 2, 0),
+         Shown(), TRendererAction::Keep, 0},
+        {"its renderer and its charge pass the budget", probe,
+         charged(budget / 2, budget / 2 + 1, 0), Shown(2), TRendererAction::RenewNow, 2},
+        {"the program past its bound, the page charged with a part", probe,
+         charged(100 * MB, least, bound + 1), Shown(), TRendererAction::RenewNow, 0},
+        {"the program at its bound", probe, charged(100 * MB, bound, bound), Shown(),
+         TRendererAction::Keep, 0},
+        // The growth is the program's own, or other pages'.
+        {"the program past its bound, the page charged with little", probe,
+         charged(100 * MB, least - 1, 2 * bound), Shown(), TRendererAction::Keep, 0},
+        {"the program past its bound, in a browser", probe, charged(100 * MB, least, bound + 1),
+         With(Shown(), [](auto& f) { f.KeepsHistory = true; }), TRendererAction::RenewNow, 0},
+    };
+    Check(cases);
+}
+
 TEST(RendererPolicy, AtAPageChangeAStuckBusyOrGrownRendererIsRenewed) {
     const TRendererMoment next = TRendererMoment::NextPage;
     const auto loading = [](std::int64_t sinceMs, int owed = 0) {
