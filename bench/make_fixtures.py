@@ -20,9 +20,8 @@ busy/         a page whose script never ends
 
 The web pages of the scan folders are tiny pages that paint their own background colour
 (named in the file name, like the saved pages'); every other file is empty: the scan reads
-names and attributes only. The list keeps the order in which the file system lists a folder,
-so every page of the large and scan folders has a colour of its own, whatever page of the
-list it lands on.
+names and attributes only. Every page of the large and scan folders has a colour of its own,
+so that no pane can mistake one page for another, whatever page of the list it lands on.
 """
 
 import base64
