@@ -10,8 +10,17 @@
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 
+#include <QString>
+
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class QTimer;
+class TPageTexts;
+class TSearchBar;
 
 using vcl::TObject;
 using vcl::TShiftState;
@@ -45,6 +54,7 @@ public:
     vcl::TGroupBox* GroupBox9;
     vcl::TWebBrowser* WebBrowser9;
     vcl::TButton* Button2;
+    TSearchBar* SearchBar;
 
     void DriveComboBox1Change(TObject* Sender);
     void DirectoryListBox1Change(TObject* Sender);
@@ -95,6 +105,31 @@ public:
     int EntryCount = 0;
     int CurrentPage = 0;
 
+    // The search (search.cpp). Ctrl+F opens the bar; Enter searches the list the bar last
+    // searched, or the one shown; the hits replace the list until the bar closes.
+    void OpenSearchBar();
+    void SearchPages(const QString& words);
+    // Esc while the pages are read: stops reading; false when nothing was read.
+    bool StopSearch();
+    void CloseSearch();
+    // A new list (a scan, the typed addresses) makes the one searched and its texts history.
+    void ForgetSearch();
+    // The words a browser window opened from the list finds: those of the search whose hits
+    // the list shows, else none.
+    std::u16string FindTextForEntries() const;
+
+    struct TShownList {
+        TEntryList List;
+        int Count = 0;
+        int Page = 0;
+        int Index = -1;
+    };
+    // The list the search searches, as it was shown, while hits stand in its place.
+    std::optional<TShownList> SearchedList;
+    std::unique_ptr<TPageTexts> PageTexts;
+    QString SearchedWords;
+    bool HitsShown = false;
+
     std::array<std::string, 101> TypedUrlList; // elements 1 to 100
     int TypedUrlCount = 0;
 
@@ -102,8 +137,16 @@ public:
     vcl::TGroupBox* PaneFrame(int n) const { return Frames[static_cast<size_t>(n)]; }
     vcl::TWebBrowser* PaneBrowser(int n) const { return Browsers[static_cast<size_t>(n)]; }
 
+    ~TForm1() override;
+
 private:
     void OpenEntry(int slot);
+    void SearchTick();
+    void ShowSearchProgress();
+    void ShowHits(const std::vector<bool>& hits, int unreadable);
+    void ShowSearchedList();
+    QTimer* SearchTimer = nullptr;
+    std::vector<std::string> PendingWords;
     std::array<vcl::TGroupBox*, 10> Frames{};
     std::array<vcl::TWebBrowser*, 10> Browsers{};
 };

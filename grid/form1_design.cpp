@@ -2,6 +2,12 @@
 // the layer scales to the screen.
 #include "grid/form1.h"
 
+#include "grid/page_texts.h"
+#include "grid/search_bar.h"
+#include "vcl/event.h"
+
+#include <QTimer>
+
 using vcl::Method;
 
 TForm1* Form1 = nullptr;
@@ -103,4 +109,16 @@ TForm1::TForm1() {
     Button2->SetDesignBounds(40, 664, 57, 25);
     Button2->SetCaption("URL");
     Button2->OnClick = Method(this, &TForm1::Button2Click);
+
+    // In the strip under the panes, which nothing else uses.
+    SearchBar = new TSearchBar(this);
+    SearchBar->SetDesignBounds(248, 683, 705, 21);
+    SearchBar->OnSearch = [this](const QString& words) { SearchPages(words); };
+    SearchBar->OnStop = [this] { return StopSearch(); };
+    SearchBar->OnClose = [this] { CloseSearch(); };
+    SearchTimer = new QTimer(Handle());
+    QObject::connect(SearchTimer, &QTimer::timeout, Handle(),
+                     [this] { vcl::Fire([this] { SearchTick(); }); });
 }
+
+TForm1::~TForm1() = default;

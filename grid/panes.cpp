@@ -53,6 +53,8 @@ void TForm1::ListBox1Click(TObject*) {
 }
 
 void TForm1::OpenEntry(int slot) {
+    // An entry opened from a search's hits shows where the words are.
+    WebBrowser10->SetFindText(FindTextForEntries());
     ShowInPane(WideString(AddressOf(SlotOf(FList, slot))), 10, navOpenInNewWindow);
 }
 
@@ -115,6 +117,9 @@ void TForm1::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
         Key = 0;
     } else if (Key == '0' || Key == VK_NUMPAD0) {
         ZoomPanes(0);
+        Key = 0;
+    } else if (Key == 'F') {
+        OpenSearchBar();
         Key = 0;
     }
 }

@@ -92,6 +92,7 @@ int TForm1::ScanFolder(const std::string& folder) {
         refill(list[static_cast<size_t>(count)], rec.Name, path, count);
     } while (FindNext(rec) == 0);
 
+    ForgetSearch();
     std::swap(FList, list);
     EntryCount = count;
     return 1;

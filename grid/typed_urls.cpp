@@ -31,6 +31,7 @@ void TForm1::ReadTypedUrls() {
 }
 
 void TForm1::Button2Click(TObject*) {
+    ForgetSearch();
     ReadTypedUrls();
     const int n = TypedUrlCount;
 

@@ -48,6 +48,7 @@ struct TRequest {
     std::u16string Address;
     QUrl Url;
     int Flags;
+    std::u16string FindText{};
     std::string Narrow() const { return vcl::NarrowString(Address); }
 };
 
@@ -57,7 +58,7 @@ public:
         : window_(new QWidget), log_(log) {}
     QWidget* Window() override { return window_; }
     void Navigate(const vcl::TNavigation& r) override {
-        log_->push_back({this, r.Address, r.Url, r.Flags});
+        log_->push_back({this, r.Address, r.Url, r.Flags, r.FindText});
     }
     void SetVerticalScrollBarVisible(bool visible) override { verticalScrollBar = visible; }
     void SetFitWidth(int cssPixels) override { fitWidth = cssPixels; }

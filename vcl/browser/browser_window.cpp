@@ -201,12 +201,14 @@ void TBrowserWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-TBrowserWindow* OpenBrowserWindow(const QUrl& url) {
+TBrowserWindow* OpenBrowserWindow(const QUrl& url, const QString& findText) {
     auto* window = new TBrowserWindow;
     KeepBrowserWindow(window);
     if (!url.isEmpty())
         window->View()->load(url);
     window->show();
+    if (!findText.isEmpty())
+        window->FindBar()->OpenWith(findText);
     return window;
 }
 

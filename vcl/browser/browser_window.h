@@ -64,7 +64,8 @@ private:
 };
 
 // Opens an address in a new browser window (none when the address is empty), kept until the
-// end of the program unless the user closes it.
-TBrowserWindow* OpenBrowserWindow(const QUrl& url);
+// end of the program unless the user closes it. With a find text, its find bar opens holding
+// it and shows the first match.
+TBrowserWindow* OpenBrowserWindow(const QUrl& url, const QString& findText = {});
 
 } // namespace vcl

@@ -67,6 +67,12 @@ void TFindBar::Open() {
     line_->selectAll();
 }
 
+void TFindBar::OpenWith(const QString& text) {
+    Open();
+    line_->setText(text);
+    line_->selectAll();
+}
+
 void TFindBar::Close() {
     if (!isVisible())
         return;

@@ -22,6 +22,8 @@ public:
     TFindBar(TPageSource page, QWebEngineView* view, QWidget* parent);
     // Shows the bar with its text selected, ready for typing.
     void Open();
+    // Opens the bar holding `text` and finds its first match, in the page as it loads.
+    void OpenWith(const QString& text);
     void Close();
     // Goes to the next (forward) or previous match of the bar's text.
     void Find(bool forward);

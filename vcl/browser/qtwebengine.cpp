@@ -100,7 +100,7 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
     SharedMemorySpace->Check();
     if (request.Flags == navOpenInNewWindow) {
         if (!request.Url.isEmpty())
-            OpenBrowserWindow(request.Url);
+            OpenBrowserWindow(request.Url, QString::fromStdU16String(request.FindText));
         return;
     }
     EnsurePage();

@@ -79,7 +79,8 @@ void TWebBrowser::Navigate(const std::u16string& URL, OleVariant& Flags, OleVari
     if (flags != 0 && flags != navOpenInNewWindow)
         throw EOleException("ナビゲーションのフラグ " + IntToStr(flags) +
                             " には対応していません。");
-    TNavigation request{URL, AddressToUrl(URL), flags};
+    TNavigation request{URL, AddressToUrl(URL), flags,
+                        flags == navOpenInNewWindow ? findText_ : u""};
     engine_->Navigate(request);
 }
 

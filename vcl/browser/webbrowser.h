@@ -32,6 +32,8 @@ struct TNavigation {
     std::u16string Address; // as the program passed it
     QUrl Url;               // what it opens; empty for the empty address
     int Flags = 0;
+    // A new window opens its find bar holding this and shows the first match; empty: no bar.
+    std::u16string FindText{};
 };
 
 class TWebEngine {
@@ -102,6 +104,8 @@ public:
     // The wheel turned over the page with Ctrl held: Steps is +1 (larger) or -1 (smaller).
     // Without a handler the control zooms its own page.
     TZoomWheelEvent OnZoomWheel;
+    // The text the windows this control opens next find in their page (empty: none).
+    void SetFindText(const std::u16string& text) { findText_ = text; }
     // Back and forward, find and zoom keys while the control has the focus.
     void EnableBrowserKeys() { engine_->EnableBrowserKeys(); }
 
@@ -112,6 +116,7 @@ public:
 private:
     TWebBrowser(TControl* Owner, std::unique_ptr<TWebEngine> engine);
     std::unique_ptr<TWebEngine> engine_;
+    std::u16string findText_;
 };
 
 inline constexpr int SB_VERT = 1;
