@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -97,20 +101,42 @@ private:
     int revealedWidth_ = -1;
 };
 
-std::vector<std::string> subfolders(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (name.empty() || name[0] == '.' || !it->is_directory(typeError))
+// A folder of the tree: its name as the file system has it and as the tree shows it.
+struct Subfolder {
+    std::string name;
+    QString shown;
+};
+
+// Whether an entry of an open folder is a folder to list. The listing's entry type answers
+// for most entries; where it gives none, and for a symbolic link (listed when it leads to a
+// folder), the entry is looked up.
+bool isFolderEntry(int dirFd, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
+        return entry.d_type == DT_DIR;
+    struct stat info {};
+    return fstatat(dirFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder's own folders, hidden ones left out, in the tree's order (by shown name, case
+// aside), read in one pass over the folder. A folder that cannot be read has none.
+std::vector<Subfolder> subfolders(const std::string& folder) {
+    std::vector<Subfolder> found;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return found;
+    const int fd = dirfd(dir.get());
+    while (const dirent* entry = readdir(dir.get())) {
+        // Hidden names, "." and ".." are never shown, whatever they are.
+        if (entry->d_name[0] == '.' || !isFolderEntry(fd, *entry))
             continue;
-        names.push_back(name);
+        std::string name = entry->d_name;
+        QString shown = ShownText(name);
+        found.push_back({std::move(name), std::move(shown)});
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return ShownText(a).compare(ShownText(b), Qt::CaseInsensitive) < 0;
+    std::sort(found.begin(), found.end(), [](const Subfolder& a, const Subfolder& b) {
+        return a.shown.compare(b.shown, Qt::CaseInsensitive) < 0;
     });
-    return names;
+    return found;
 }
 
 constexpr int PathRole = Qt::UserRole;
@@ -160,7 +186,11 @@ void TDriveComboBox::SetDrive(const std::string& root) {
 }
 
 TDirectoryListBox::TDirectoryListBox(TControl* Owner)
-    : TControl(Owner, new FolderTree), tree_(nullptr) {
+    : TControl(Owner, new FolderTree), tree_(nullptr),
+      // The style's folder icons are looked up once: where the icon theme has none, every
+      // lookup searches it again.
+      openIcon_(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon)),
+      closedIcon_(QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon)) {
     tree_ = static_cast<QTreeWidget*>(Handle());
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(false);
@@ -250,9 +280,6 @@ void TDirectoryListBox::SetItemHeight(int designHeight) {
 
 void TDirectoryListBox::Rebuild() {
     tree_->clear();
-    QStyle* style = QApplication::style();
-    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
 
     std::vector<std::string> chain;
     for (fs::path p(directory_);; p = p.parent_path()) {
@@ -266,7 +293,7 @@ void TDirectoryListBox::Rebuild() {
     for (const std::string& folder : chain) {
         std::string name = fs::path(folder).filename().string();
         auto* item = new QTreeWidgetItem(QStringList(ShownText(name.empty() ? folder : name)));
-        item->setIcon(0, open);
+        item->setIcon(0, openIcon_);
         item->setToolTip(0, ShownText(folder));
         item->setData(0, PathRole, QByteArray::fromStdString(folder));
         if (parent)
@@ -277,10 +304,10 @@ void TDirectoryListBox::Rebuild() {
         parent = item;
     }
     QTreeWidgetItem* current = parent;
-    for (const std::string& name : subfolders(directory_)) {
-        auto* item = new QTreeWidgetItem(QStringList(ShownText(name)));
-        item->setIcon(0, closed);
-        std::string full = directory_ == "/" ? "/" + name : directory_ + "/" + name;
+    for (const Subfolder& folder : subfolders(directory_)) {
+        auto* item = new QTreeWidgetItem(QStringList(folder.shown));
+        item->setIcon(0, closedIcon_);
+        std::string full = directory_ == "/" ? "/" + folder.name : directory_ + "/" + folder.name;
         item->setToolTip(0, ShownText(full));
         item->setData(0, PathRole, QByteArray::fromStdString(full));
         current->addChild(item);

@@ -3,6 +3,8 @@
 
 #include "vcl/controls.h"
 
+#include <QIcon>
+
 #include <map>
 #include <string>
 
@@ -61,6 +63,8 @@ private:
     void Open(const std::string& path);
     void Rebuild();
     QTreeWidget* tree_;
+    const QIcon openIcon_;
+    const QIcon closedIcon_;
     std::string directory_;
     std::map<std::string, std::string> lastFolderOnVolume_;
 };

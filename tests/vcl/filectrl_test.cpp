@@ -152,3 +152,60 @@ TEST(DeepFolderTreeTest, TheCurrentFoldersNameStaysInSight) {
     }
     Screen->SetPixelsPerInch(0);
 }
+
+// The tree lists the current folder's own folders by shown name, case aside, each line holding
+// the folder's path as the file system has it: a link that leads to a folder is one; hidden
+// names, files, links to files and broken links are not.
+TEST(FolderTreeListingTest, ListsTheFoldersOfTheCurrentFolderInNameOrder) {
+    testing_support::TTempFolder dir;
+    const std::string here = dir.MakeFolder("here");
+    const std::string elsewhere = dir.MakeFolder("elsewhere");
+    enum Kind { Folder, File, LinkToFolder, LinkToFile, BrokenLink };
+    struct Entry {
+        std::string name;
+        Kind kind;
+    };
+    const std::vector<Entry> entries = {
+        {"beta", Folder},        {"Alpha", Folder},
+        {"caf\xe9", Folder}, // not UTF-8: shown with a replacement mark, kept as its bytes
+        {"delta", LinkToFolder}, {"epsilon.htm", File},
+        {"zeta", LinkToFile},    {"eta", BrokenLink},
+        {".hidden", Folder},     {".hidden-link", LinkToFolder},
+    };
+    for (const Entry& e : entries) {
+        const std::string path = here + "/" + e.name;
+        switch (e.kind) {
+        case Folder:
+            fs::create_directory(path);
+            break;
+        case File:
+            dir.Touch("here/" + e.name);
+            break;
+        case LinkToFolder:
+            fs::create_directory_symlink(elsewhere, path);
+            break;
+        case LinkToFile:
+            fs::create_symlink(dir.Touch("file.htm"), path);
+            break;
+        case BrokenLink:
+            fs::create_symlink(here + "/missing", path);
+            break;
+        }
+    }
+    testing_support::TRecorders rec;
+    fs::current_path(dir.Path());
+    auto form = std::make_unique<TForm>();
+    auto* tree = new TDirectoryListBox(form.get());
+    tree->SetDirectory(here);
+
+    QTreeWidgetItem* current = static_cast<QTreeWidget*>(tree->Handle())->currentItem();
+    ASSERT_NE(current, nullptr);
+    std::vector<std::string> shown, paths;
+    for (int i = 0; i < current->childCount(); ++i) {
+        shown.push_back(current->child(i)->text(0).toStdString());
+        paths.push_back(current->child(i)->data(0, Qt::UserRole).toByteArray().toStdString());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Alpha", "beta", "caf\xef\xbf\xbd", "delta"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{here + "/Alpha", here + "/beta", here + "/caf\xe9",
+                                               here + "/delta"}));
+}
