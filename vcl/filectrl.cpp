@@ -67,6 +67,9 @@ protected:
         const QModelIndex current = currentIndex();
         if (!current.isValid())
             return;
+        // The column takes the width of its widest line here, once per rebuild or change of
+        // width (a header that sizes itself to its contents measures every line at each of
+        // its layouts, several times per change).
         resizeColumnToContents(0);
         scrollTo(current);
         // The line's content (icon, gap, name) starts after its indentation; the section
@@ -200,7 +203,6 @@ TDirectoryListBox::TDirectoryListBox(TControl* Owner)
     tree_->setUniformRowHeights(true);
     tree_->setTextElideMode(Qt::ElideNone);
     tree_->header()->setStretchLastSection(false);
-    tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     static_cast<FolderTree*>(tree_)->onOpen = [this] { Fire([this] { OpenHighlighted(); }); };
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem* item) {
