@@ -272,6 +272,10 @@ std::vector<std::string> RunPaging(const char* self, const std::string& folder, 
          QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         if (line.startsWith("POINT") || line.startsWith("MISSING"))
             lines.push_back(line.toStdString());
+    // A run that ended before its last reading says so, rather than leaving rows out.
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        lines.push_back("MISSING the run ended early (exit code " +
+                        std::to_string(child.exitCode()) + ")");
     return lines;
 }
 
