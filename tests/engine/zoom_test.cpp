@@ -1,5 +1,5 @@
 // The panes' thumbnails with the real engine: each pane shows its page zoomed out so that a
-// desktop layout fits, pane 1 with a factor of its own, and the zoom keys of the window and
+// desktop layout fits, pane 1 by the box it is seen through, and the zoom keys of the window and
 // Ctrl+wheel over a pane zoom all nine together.
 #include "tests/engine/engine_fixture.h"
 
@@ -67,25 +67,33 @@ TEST_F(ZoomTest, APaneShowsBothHalvesOfAPageThatIsWiderThanThePane) {
     EXPECT_DOUBLE_EQ(Form->WebBrowser10->ZoomFactor(), 1.0) << "the opener is no thumbnail";
 }
 
-TEST_F(ZoomTest, PaneOneGrowsWithTheWindowAndFitsADesktopLayout) {
-    Dir.Touch("desk/a.htm", Halves(1280));
-    Enter(Dir.Path() + "/desk");
-    Form->SetBounds(Form->Left(), Form->Top(), 1100, Form->Height());
-    const int width = PaneView(1)->width();
-    ASSERT_GT(width, 800);
-    ASSERT_LT(width, 1280);
-    const double fitted = width / 1280.0;
-    EXPECT_NEAR(PaneView(1)->zoomFactor(), fitted, 0.002);
-    EXPECT_TRUE(ShowsBothHalves(1));
-    EXPECT_NEAR(InnerWidth(PaneView(1)), 1280, 3);
-    // The other panes keep theirs.
-    EXPECT_DOUBLE_EQ(PaneView(2)->zoomFactor(), vcl::TPageZoom::MinFactor);
-    // A narrower window gives pane 1 a smaller factor; one wider than the layout shows the
-    // page at its own size.
-    Form->SetBounds(Form->Left(), Form->Top(), 900, Form->Height());
-    EXPECT_NEAR(PaneView(1)->zoomFactor(), PaneView(1)->width() / 1280.0, 0.002);
-    Form->SetBounds(Form->Left(), Form->Top(), 1700, Form->Height());
-    EXPECT_DOUBLE_EQ(PaneView(1)->zoomFactor(), 1.0);
+// A widened window makes pane 1's browser reach far past its box, which shows only the
+// browser's top left corner: the page is zoomed by the box, as in the other panes, and not by
+// the browser's new width.
+TEST_F(ZoomTest, PaneOneInAWidenedWindowIsZoomedByTheBoxItIsSeenThrough) {
+    QWidget* box = Form->GroupBox1->Handle();
+    const int seen = box->width() - Form->WebBrowser1->Left();
+    Dir.Touch("wide/a.htm", Halves(4 * seen - 8));
+    Enter(Dir.Path() + "/wide");
+    for (int width : {1100, 1700, 900}) {
+        SCOPED_TRACE(width);
+        Form->SetBounds(Form->Left(), Form->Top(), width, Form->Height());
+        ASSERT_GT(PaneView(1)->width(), 2 * seen);
+        EXPECT_DOUBLE_EQ(PaneView(1)->zoomFactor(), PaneView(2)->zoomFactor());
+        EXPECT_DOUBLE_EQ(PaneView(1)->zoomFactor(), vcl::TPageZoom::MinFactor);
+        // Both halves of the page show inside the box.
+        EXPECT_TRUE(WaitUntil([&] {
+            const QImage image = PaneView(1)->grab(QRect(0, 0, seen, 40)).toImage();
+            return !image.isNull() && image.pixelColor(seen / 5, 20) == Red &&
+                   image.pixelColor(seen * 4 / 5, 20) == Blue;
+        }));
+    }
+    // The zoom keys act on pane 1 as on the others.
+    QWidget* list = Form->ListBox1->Handle();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(PaneView(1)->zoomFactor(), PaneView(2)->zoomFactor());
+    EXPECT_GT(PaneView(1)->zoomFactor(), vcl::TPageZoom::MinFactor);
 }
 
 TEST_F(ZoomTest, WindowKeysAndCtrlWheelZoomAllPanesTogether) {

@@ -1,6 +1,7 @@
 #include "vcl/browser/page_zoom.h"
 
 #include <QEvent>
+#include <QRect>
 #include <QWebEnginePage>
 #include <QWidget>
 
@@ -25,11 +26,27 @@ double viewPixelsPerCssPixel(const QWidget* view) {
     return view->logicalDpiX() / 96.0;
 }
 
+// How much of the view's width its parents let show: a view that reaches past an edge of its
+// parent is seen only through the parent (pane 1 of a widened grid window grows past its box).
+int seenWidth(const QWidget* view) {
+    QRect seen = view->rect();
+    for (const QWidget* w = view; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        seen.translate(w->pos());
+        seen &= w->parentWidget()->rect();
+    }
+    return seen.width();
+}
+
 } // namespace
 
 TPageZoom::TPageZoom(QWidget* view, TPageSource page)
     : QObject(view), view_(view), page_(std::move(page)) {
-    view_->installEventFilter(this);
+    WatchAncestors();
+}
+
+void TPageZoom::WatchAncestors() {
+    for (QWidget* w = view_; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        w->installEventFilter(this);
 }
 
 void TPageZoom::SetFitWidth(int cssPixels) {
@@ -51,7 +68,7 @@ void TPageZoom::Step(int direction) {
 double TPageZoom::fittedFactor() const {
     if (fitWidth_ == 0)
         return 1.0;
-    const double width = std::max(1, view_->width());
+    const double width = std::max(1, seenWidth(view_));
     return std::clamp(width / (fitWidth_ * viewPixelsPerCssPixel(view_)), MinFactor, 1.0);
 }
 
@@ -68,8 +85,20 @@ void TPageZoom::Apply() {
 }
 
 bool TPageZoom::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::Resize && fitWidth_ != 0)
-        Apply();
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        if (watched == view_)
+            WatchAncestors();
+        [[fallthrough]];
+    case QEvent::Resize:
+    case QEvent::Move:
+        // The view and each of its parents can change how much of it is seen.
+        if (fitWidth_ != 0)
+            Apply();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 // The zoom of the page in a browser view. Without a fit width the page shows at its own size;
-// with one, at the size at which a layout that many CSS pixels wide fills the view's width,
-// so that a thumbnail shows a whole desktop page. The user's zoom steps go from there. The
+// with one, at the size at which a layout that many CSS pixels wide fills the width of the
+// view that is seen (a view larger than its parent is seen through the parent), so that a
+// thumbnail shows a whole desktop page. The user's zoom steps go from there. The
 // factor follows the view's width and is set again whenever the view gets a new page.
 #pragma once
 
@@ -32,7 +33,7 @@ public:
     // beyond the engine's bounds changes nothing.
     void Step(int direction);
     int Level() const { return level_; }
-    // The factor for the view's present width.
+    // The factor for the view's present seen width.
     double Factor() const;
     // Sets the factor on the view's page (again after a new page was put into the view).
     void Apply();
@@ -42,6 +43,8 @@ protected:
 
 private:
     double fittedFactor() const;
+    // Watches the view and its parents up to its window for changes of what is seen of it.
+    void WatchAncestors();
     QWidget* view_;
     TPageSource page_;
     int fitWidth_ = 0;
