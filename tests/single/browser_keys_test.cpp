@@ -1,5 +1,6 @@
 // kelmora-single's pane with the real engine: while it has the focus it takes a browser's keys
-// for back and forward, find and zoom; keys typed in the file list stay with the list.
+// for back and forward, find, zoom and printing to PDF; keys typed in the file list stay with
+// the list.
 #include "single/form1.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_folder.h"
@@ -10,8 +11,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -154,4 +157,50 @@ TEST(SingleBrowserKeys, AGrowingRendererKeepsThePanesHistory) {
     EXPECT_EQ(engine.View()->page(), page);
     EXPECT_TRUE(engine.View()->history()->canGoBack());
     EXPECT_TRUE(dialogs->empty());
+}
+
+// Ctrl+P in the pane asks for a file name, as a browser window does, and writes the page there.
+TEST(SingleBrowserKeys, CtrlPInThePanePrintsItsPageIntoThePdfFileChosen) {
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    auto recorder = std::make_unique<testing_support::TRecordingPresenter>(dialogs);
+    testing_support::TRecordingPresenter* presenter = recorder.get();
+    kelmora::ScopedOverride<vcl::TDialogPresenter> scope(vcl::DialogPresenter, std::move(recorder));
+    testing_support::TTempFolder dir;
+    const std::string page = dir.Touch(
+        "notes.htm", "<html><head><title>notes / 2</title></head><body>notes</body></html>");
+    std::filesystem::current_path(dir.Path());
+    TForm1 form;
+    form.DoCreate();
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Handle()));
+    QApplication::setActiveWindow(form.Handle());
+    auto& engine = static_cast<vcl::TQtWebEngine&>(form.WebBrowser1->Engine());
+    form.OpenInBrowser(vcl::WideString(page));
+    ASSERT_TRUE(WaitUntil([&] { return engine.View()->title() == "notes / 2"; }));
+    auto press = [&] {
+        QWidget* input = engine.View()->focusProxy();
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key_P, Qt::ControlModifier);
+    };
+
+    // Cancelled: nothing is written.
+    press();
+    ASSERT_EQ(dialogs->size(), 1u);
+    EXPECT_EQ(dialogs->back().Caption, "PDFに保存");
+    EXPECT_EQ(dialogs->back().Text, "notes _ 2.pdf");
+
+    presenter->SaveAnswer = dir.Path() + "/notes.pdf";
+    QSignalSpy printed(engine.View()->page(), &QWebEnginePage::pdfPrintingFinished);
+    press();
+    ASSERT_TRUE(printed.wait(20000));
+    EXPECT_TRUE(printed.first().at(1).toBool());
+    QFile pdf(QString::fromStdString(presenter->SaveAnswer));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(5), "%PDF-");
+    EXPECT_EQ(dialogs->size(), 2u) << "no error box";
+
+    // Ctrl+P in the file list is the list's.
+    form.FileListBox1->Handle()->setFocus();
+    QTest::keyClick(form.FileListBox1->Handle(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->size(), 2u);
 }

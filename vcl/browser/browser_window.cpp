@@ -7,6 +7,7 @@
 #include "vcl/browser/page_dialogs.h"
 #include "vcl/browser/page_policy.h"
 #include "vcl/browser/page_zoom.h"
+#include "vcl/browser/pdf_print.h"
 #include "vcl/browser/system_browser.h"
 #include "vcl/dialogs.h"
 
@@ -89,6 +90,7 @@ TBrowserWindow::TBrowserWindow()
     setAttribute(Qt::WA_DeleteOnClose, true);
     page_ = new WindowPage(dialogs_, view_);
     view_->setPage(page_);
+    print_ = new TPdfPrint([this] { return page_; }, this);
 
     auto* toolbar = new QToolBar(this);
     toolbar->setFocusPolicy(Qt::NoFocus);
@@ -124,16 +126,12 @@ TBrowserWindow::TBrowserWindow()
             [this](const QString& title) { setWindowTitle(title); });
     connect(page_, &QWebEnginePage::urlChanged, this, &TBrowserWindow::Follow);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TBrowserWindow::Loaded);
-    connect(page_, &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString&, bool success) {
-                printing_ = false;
-                if (closeWhenPrinted_) {
-                    close();
-                    return;
-                }
-                if (!success)
-                    MessageDlg("PDFファイルを保存できませんでした", mtError, mbOK, 0);
-            });
+    print_->OnFinished = [this](bool success) {
+        if (closeWhenPrinted_)
+            close();
+        else if (!success)
+            TPdfPrint::ReportFailure();
+    };
     Follow();
     resize(1024, 768);
 }
@@ -170,18 +168,11 @@ void TBrowserWindow::Loaded(const QWebEngineLoadingInfo& info) {
 }
 
 void TBrowserWindow::PrintToPdf() {
-    if (printing_)
-        return;
-    QString name = view_->title().trimmed();
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    if (name.isEmpty())
-        name = QStringLiteral("page");
-    const std::string path =
-        DialogPresenter->SaveFileName("PDFに保存", name.toStdString() + ".pdf", "PDF (*.pdf)");
-    if (path.empty())
-        return;
-    printing_ = true;
-    page_->printToPdf(QString::fromStdString(path));
+    print_->Start();
+}
+
+bool TBrowserWindow::Printing() const {
+    return print_->Printing();
 }
 
 void TBrowserWindow::OpenInSystemBrowser() {
@@ -192,7 +183,7 @@ void TBrowserWindow::closeEvent(QCloseEvent* event) {
     // A dialog of the page's must not keep the window open.
     dialogs_->CloseAll();
     // The engine must not lose the page while it writes the file: the window only hides.
-    if (printing_) {
+    if (Printing()) {
         closeWhenPrinted_ = true;
         hide();
         event->ignore();

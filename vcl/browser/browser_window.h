@@ -20,6 +20,7 @@ namespace vcl {
 
 class TFindBar;
 class TPageDialogs;
+class TPdfPrint;
 class TPageZoom;
 
 class TBrowserWindow : public QWidget {
@@ -36,7 +37,7 @@ public:
     // Asks for a file name and prints the page into that PDF file. A window closed while it
     // prints goes once the file is written.
     void PrintToPdf();
-    bool Printing() const { return printing_; }
+    bool Printing() const;
     // Hands the address of the page shown to the system's browser (http and https only):
     // the address of the last load that succeeded, never one that failed, was stopped or
     // was written by the page without a load. The button is enabled only when there is one.
@@ -59,7 +60,7 @@ private:
     QAction* reload_;
     QAction* system_;
     QUrl loaded_; // the address of the page shown, once its load has succeeded
-    bool printing_ = false;
+    TPdfPrint* print_;
     bool closeWhenPrinted_ = false;
 };
 

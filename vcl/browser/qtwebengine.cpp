@@ -7,6 +7,7 @@
 #include "vcl/browser/idle_renewal.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pane_page.h"
+#include "vcl/browser/pdf_print.h"
 #include "vcl/browser/renderer_policy.h"
 #include "vcl/browser/shared_memory.h"
 
@@ -196,8 +197,10 @@ void TQtWebEngine::EnableBrowserKeys() {
     findBar_->SetOverlay(true);
     // The control's own handler of Ctrl+wheel stays.
     std::function<void(int)> wheel = pointer_->OnZoomStep;
-    new TBrowsingKeys(page, zoom_, pointer_, findBar_, view_, Qt::WidgetWithChildrenShortcut,
-                      false);
+    auto* keys = new TBrowsingKeys(page, zoom_, pointer_, findBar_, view_,
+                                   Qt::WidgetWithChildrenShortcut, false);
+    auto* print = new TPdfPrint(page, view_);
+    keys->AddKey(QKeySequence(Qt::CTRL | Qt::Key_P), [print] { print->Start(); });
     if (wheel)
         pointer_->OnZoomStep = std::move(wheel);
 }

@@ -53,7 +53,8 @@ public:
     virtual double ZoomFactor() const = 0;
     // Called with +1 or -1 when the wheel turns over the page with Ctrl held.
     virtual void SetZoomWheelHandler(std::function<void(int)> handler) = 0;
-    // Gives the page a browser's keys while it has the focus: back and forward, find and zoom.
+    // Gives the page a browser's keys while it has the focus: back and forward, find, zoom and
+    // Ctrl+P (print to a PDF file).
     // Such a control keeps its history: its page is renewed only when its renderer is stuck,
     // busy or past its memory budget, not merely because it has grown.
     virtual void EnableBrowserKeys() = 0;
