@@ -75,6 +75,8 @@ public:
     void GroupBox9Click(TObject* Sender);
     void Button2Click(TObject* Sender);
     void WebBrowserZoomWheel(TObject* Sender, int Steps);
+    // Esc in a pane that holds the keyboard.
+    void WebBrowserEscape(TObject* Sender);
 
     // Fills the entry list with the web pages of a folder; 1 on success, -1 on failure. A
     // failed scan leaves the list as it was.

@@ -91,6 +91,8 @@ TForm1::TForm1() {
         browser->SetDesignBounds(16, 24, 193, d.browserHeight);
         browser->SetFitWidth(PageLayoutWidth);
         browser->OnZoomWheel = Method(this, &TForm1::WebBrowserZoomWheel);
+        browser->EnableKeyboardFrame();
+        browser->OnEscape = Method(this, &TForm1::WebBrowserEscape);
         Frames[static_cast<size_t>(n)] = frame;
         Browsers[static_cast<size_t>(n)] = browser;
     }

@@ -102,6 +102,11 @@ void TForm1::WebBrowserZoomWheel(TObject*, int Steps) {
     ZoomPanes(Steps);
 }
 
+void TForm1::WebBrowserEscape(TObject*) {
+    // Tab leads into a pane's page and through its links: Esc is the way back to the list.
+    ListBox1->SetFocus();
+}
+
 void TForm1::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
     if (Key == VK_RETURN) {
         OpenEntry(ListBox1->ItemIndex() + 1);

@@ -77,4 +77,15 @@ void TControl::SetDesignLineHeight(const char* viewType, int designHeight) {
         QStringLiteral("%1::item { height: %2px; }").arg(QLatin1String(viewType)).arg(height));
 }
 
+QRect SeenRect(const QWidget* widget) {
+    QRect seen = widget->rect();
+    QPoint offset; // of the widget in the parent of the ancestor reached
+    for (const QWidget* w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        seen.translate(w->pos());
+        seen &= w->parentWidget()->rect();
+    }
+    return seen.isEmpty() ? QRect() : seen.translated(-offset);
+}
+
 } // namespace vcl

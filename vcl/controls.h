@@ -103,4 +103,8 @@ private:
     int height_ = 0;
 };
 
+// The part of `widget` that its parents let show, in its own coordinates: a control that
+// reaches past an edge of its parent is seen only through the parent.
+QRect SeenRect(const QWidget* widget);
+
 } // namespace vcl

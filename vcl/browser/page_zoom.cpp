@@ -1,7 +1,8 @@
 #include "vcl/browser/page_zoom.h"
 
+#include "vcl/controls.h"
+
 #include <QEvent>
-#include <QRect>
 #include <QWebEnginePage>
 #include <QWidget>
 
@@ -24,17 +25,6 @@ constexpr int Highest = static_cast<int>(Steps.size()) - 1 - Own;
 // inch a CSS pixel at zoom 1 takes 1.25 of the view's pixels.
 double viewPixelsPerCssPixel(const QWidget* view) {
     return view->logicalDpiX() / 96.0;
-}
-
-// How much of the view's width its parents let show: a view that reaches past an edge of its
-// parent is seen only through the parent (pane 1 of a widened grid window grows past its box).
-int seenWidth(const QWidget* view) {
-    QRect seen = view->rect();
-    for (const QWidget* w = view; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        seen.translate(w->pos());
-        seen &= w->parentWidget()->rect();
-    }
-    return seen.width();
 }
 
 } // namespace
@@ -68,7 +58,7 @@ void TPageZoom::Step(int direction) {
 double TPageZoom::fittedFactor() const {
     if (fitWidth_ == 0)
         return 1.0;
-    const double width = std::max(1, seenWidth(view_));
+    const double width = std::max(1, SeenRect(view_).width());
     return std::clamp(width / (fitWidth_ * viewPixelsPerCssPixel(view_)), MinFactor, 1.0);
 }
 

@@ -3,6 +3,7 @@
 #include "chm/chm_url.h"
 #include "vcl/browser/page_policy.h"
 #include "vcl/event.h"
+#include "vcl/keyboard_frame.h"
 
 #include <QAbstractScrollArea>
 #include <QVariant>
@@ -72,6 +73,11 @@ TWebBrowser::TWebBrowser(TControl* Owner, std::unique_ptr<TWebEngine> engine)
 }
 
 TWebBrowser::~TWebBrowser() = default;
+
+void TWebBrowser::EnableKeyboardFrame() {
+    auto* frame = new TKeyboardFrame(Handle());
+    frame->OnEscape = [this] { Fire(OnEscape, this); };
+}
 
 void TWebBrowser::Navigate(const std::u16string& URL, OleVariant& Flags, OleVariant&, OleVariant&,
                            OleVariant&) {

@@ -109,6 +109,10 @@ public:
     void SetFindText(const std::u16string& text) { findText_ = text; }
     // Back and forward, find and zoom keys while the control has the focus.
     void EnableBrowserKeys() { engine_->EnableBrowserKeys(); }
+    // Shows a frame around the control while it holds the keyboard, and gives Esc pressed
+    // there to OnEscape instead of the page (keyboard_frame.h).
+    void EnableKeyboardFrame();
+    TNotifyEvent OnEscape;
 
     TWebEngine& Engine() { return *engine_; }
     // Keys typed in a page stay with the page.
