@@ -16,15 +16,22 @@
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
-namespace kelmora::chm {
-namespace {
+#include <optional>
 
-// What a request comes to: a failure or a body of some type.
-struct Outcome {
+namespace kelmora::chm {
+
+// What a request comes to: a failure or a body of some type, or a web address to open in the
+// system's browser.
+struct HelpSchemeHandler::Outcome {
     QWebEngineUrlRequestJob::Error error = QWebEngineUrlRequestJob::NoError;
     QByteArray type;
     QByteArray body;
+    QUrl openOutside;
 };
+
+namespace {
+
+using Outcome = HelpSchemeHandler::Outcome;
 
 Outcome Failure(QWebEngineUrlRequestJob::Error error) {
     Outcome outcome;
@@ -85,6 +92,35 @@ QUrlQuery FormQuery(const QUrl& url) {
     return QUrlQuery(query);
 }
 
+// The web address a query item holds; empty unless it is http or https with a host.
+QUrl WebAddressIn(const QUrlQuery& query, const char* item) {
+    const QUrl web(query.queryItemValue(QString::fromLatin1(item), QUrl::FullyDecoded),
+                   QUrl::StrictMode);
+    const QString scheme = web.scheme().toLower();
+    const bool isWeb =
+        web.isValid() && !web.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+    return isWeb ? web : QUrl();
+}
+
+// Our page about a topic's link to the web, and its button's request. Neither reads the file.
+std::optional<Outcome> ServeWebLink(const QUrl& url, bool asDocument) {
+    const QUrlQuery query = FormQuery(url);
+    const std::optional<HelpLocation> location = LocateTopic(url);
+    if (!asDocument || !location) {
+        return std::nullopt;
+    }
+    if (const QUrl web = WebAddressIn(query, kOpenOutsideItem); !web.isEmpty()) {
+        // The frame stays on the page whose button was pressed.
+        Outcome outcome = Failure(QWebEngineUrlRequestJob::RequestAborted);
+        outcome.openOutside = web;
+        return outcome;
+    }
+    if (const QUrl web = WebAddressIn(query, kWebLinkItem); !web.isEmpty()) {
+        return Page(WebLinkPage(web, OpenOutsideUrl(location->nativePath, web)));
+    }
+    return std::nullopt;
+}
+
 // Runs on a worker thread: everything here may wait on the help-file reader.
 Outcome Serve(const QUrl& url, bool asDocument) {
     const std::optional<HelpLocation> location = LocateTopic(url);
@@ -138,7 +174,8 @@ Outcome Serve(const QUrl& url, bool asDocument) {
 
 } // namespace
 
-HelpSchemeHandler::HelpSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {
+HelpSchemeHandler::HelpSchemeHandler(std::function<void(const QUrl&)> openOutside, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), openOutside_(std::move(openOutside)) {
     // One request at a time: they all go to the one reader process.
     workers_.setMaxThreadCount(1);
 }
@@ -163,38 +200,50 @@ bool HelpSchemeHandler::Take(quint64 size) {
     return true;
 }
 
+void HelpSchemeHandler::Answer(QWebEngineUrlRequestJob* job, const Outcome& outcome) {
+    if (!outcome.openOutside.isEmpty() && openOutside_) {
+        openOutside_(outcome.openOutside);
+    }
+    if (outcome.error != QWebEngineUrlRequestJob::NoError) {
+        job->fail(outcome.error);
+        return;
+    }
+    const quint64 size = quint64(outcome.body.size());
+    if (!Take(size)) {
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        return;
+    }
+    // The job owns the buffer, which must outlive the engine's reading of it.
+    auto* body = new QBuffer(job);
+    QObject::connect(body, &QObject::destroyed, this, [this, size] { held_ -= size; });
+    body->setData(outcome.body);
+    body->open(QIODevice::ReadOnly);
+    job->reply(outcome.type, body);
+}
+
 void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    const QPointer<QWebEngineUrlRequestJob> pending(job);
     const QUrl url = job->requestUrl();
     const bool asDocument = AsksForDocument(job);
+    // Our page about a link to the web reads no help file: it is answered at once, so that its
+    // button is not held up behind a search.
+    if (const std::optional<Outcome> webLink = ServeWebLink(url, asDocument)) {
+        Answer(job, *webLink);
+        return;
+    }
+    const QPointer<QWebEngineUrlRequestJob> pending(job);
     workers_.start([this, pending, url, asDocument] {
         Outcome outcome = Serve(url, asDocument);
         QMetaObject::invokeMethod(
             this,
             [this, pending, outcome = std::move(outcome)] {
                 // The engine drops a job whose page went away meanwhile.
-                if (pending.isNull()) {
-                    return;
+                if (!pending.isNull()) {
+                    Answer(pending, outcome);
                 }
-                if (outcome.error != QWebEngineUrlRequestJob::NoError) {
-                    pending->fail(outcome.error);
-                    return;
-                }
-                const quint64 size = quint64(outcome.body.size());
-                if (!Take(size)) {
-                    pending->fail(QWebEngineUrlRequestJob::RequestFailed);
-                    return;
-                }
-                // The job owns the buffer, which must outlive the engine's reading of it.
-                auto* body = new QBuffer(pending.data());
-                QObject::connect(body, &QObject::destroyed, this, [this, size] { held_ -= size; });
-                body->setData(outcome.body);
-                body->open(QIODevice::ReadOnly);
-                pending->reply(outcome.type, body);
             },
             Qt::QueuedConnection);
     });

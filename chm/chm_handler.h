@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QThreadPool>
+#include <QUrl>
 
 #include <QWebEngineUrlSchemeHandler>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace kelmora::chm {
@@ -14,10 +16,11 @@ namespace kelmora::chm {
 // files, and the links help files write in their own forms resolved (help_links.h). An address
 // naming just the file opens the viewer: the side panel beside the default topic (help_viewer.h).
 // A page that cannot be shown (a broken file, a missing topic, a request the help-file reader
-// fails on) gets our own page saying which and why; other objects fail the request. Requests are
-// answered off the program's main thread, so a slow or stuck reader holds up no window. The objects
-// handed to the engine stay within two budgets, those held at once and those handed over in the
-// last few seconds, so a small file expanding to huge topics that a page frames many times over
+// fails on) gets our own page saying which and why; other objects fail the request. A topic's
+// link to the web leads to our page about it, whose button has the address opened outside. Requests
+// are answered off the program's main thread, so a slow or stuck reader holds up no window. The
+// objects handed to the engine stay within two budgets, those held at once and those handed over in
+// the last few seconds, so a small file expanding to huge topics that a page frames many times over
 // cannot make the program's or its renderers' memory grow without bound.
 class HelpSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
@@ -31,7 +34,10 @@ public:
     static constexpr quint64 kWindowBudget = 32ull * 1024 * 1024;
     static constexpr std::chrono::milliseconds kWindow{10000};
 
-    explicit HelpSchemeHandler(QObject* parent = nullptr);
+    // `openOutside` gets the web addresses that the user asked to open in the system's browser
+    // on our page about a topic's link to the web (help_links.h); it decides whether to.
+    explicit HelpSchemeHandler(std::function<void(const QUrl&)> openOutside = {},
+                               QObject* parent = nullptr);
     ~HelpSchemeHandler() override;
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
@@ -39,10 +45,16 @@ public:
     // Bytes of help objects handed to the engine and not yet released.
     quint64 BytesHeld() const { return held_; }
 
+    // What a request comes to (chm_handler.cpp).
+    struct Outcome;
+
 private:
+    // Answers the request on the main thread.
+    void Answer(QWebEngineUrlRequestJob* job, const Outcome& outcome);
     // Takes `size` bytes from both budgets; false when either would be exceeded.
     bool Take(quint64 size);
 
+    std::function<void(const QUrl&)> openOutside_;
     QThreadPool workers_;
     quint64 held_ = 0;
     std::deque<std::pair<std::chrono::steady_clock::time_point, quint64>> recent_;

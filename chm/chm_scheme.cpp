@@ -28,7 +28,7 @@ void RegisterScheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-void InstallHandler(QWebEngineProfile* profile) {
+void InstallHandler(QWebEngineProfile* profile, std::function<void(const QUrl&)> openOutside) {
     const QByteArray name = SchemeName().toLatin1();
     if (profile == nullptr || profile->urlSchemeHandler(name) != nullptr) {
         return;
@@ -36,7 +36,7 @@ void InstallHandler(QWebEngineProfile* profile) {
     // The reader is made here, on the main thread, before any request could ask for it from
     // the handler's worker.
     HelpReader::Instance();
-    profile->installUrlSchemeHandler(name, new HelpSchemeHandler(profile));
+    profile->installUrlSchemeHandler(name, new HelpSchemeHandler(std::move(openOutside), profile));
 }
 
 } // namespace kelmora::chm

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QUrl>
+
+#include <functional>
+
 class QWebEngineProfile;
 
 // Compiled help files (.chm) shown in the embedded browser. The engine cannot read them, so
@@ -10,7 +14,9 @@ namespace kelmora::chm {
 // Registers the help-file scheme with the engine. Must run before the QApplication is constructed.
 void RegisterScheme();
 
-// Serves the scheme on `profile`; the handler is owned by the profile. Idempotent.
-void InstallHandler(QWebEngineProfile* profile);
+// Serves the scheme on `profile`; the handler is owned by the profile. Idempotent. The web
+// addresses that the user asks to open in the system's browser, from our page about a topic's
+// link to the web, go to `openOutside` (nowhere without one).
+void InstallHandler(QWebEngineProfile* profile, std::function<void(const QUrl&)> openOutside = {});
 
 } // namespace kelmora::chm

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 #include <sys/stat.h>
 
@@ -118,7 +119,35 @@ QByteArray HtmlEscaped(const QByteArray& text) {
     return out;
 }
 
+QUrl WithWebAddress(const QByteArray& nativePath, const char* item, const QUrl& web) {
+    // Inside the file, so that the viewer takes the page for one of its own topics.
+    QUrl url = NativeTopicUrl(nativePath, "/");
+    QUrlQuery query;
+    query.addQueryItem(QString::fromLatin1(item), QString::fromLatin1(QUrl::toPercentEncoding(
+                                                      QString::fromUtf8(web.toEncoded()))));
+    url.setQuery(query);
+    return url;
+}
+
+// A link written to a page on the web: http or https with a host.
+std::optional<QUrl> WebLink(const QString& link) {
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 } // namespace
+
+QUrl WebLinkPageUrl(const QByteArray& nativePath, const QUrl& web) {
+    return WithWebAddress(nativePath, kWebLinkItem, web);
+}
+
+QUrl OpenOutsideUrl(const QByteArray& nativePath, const QUrl& web) {
+    return WithWebAddress(nativePath, kOpenOutsideItem, web);
+}
 
 std::optional<QUrl> ResolveHelpLink(const QByteArray& nativePath, const QString& link,
                                     bool fromRoot) {
@@ -165,7 +194,12 @@ QByteArray WithHelpLinksResolved(const QByteArray& html, const QByteArray& nativ
         // Written in the page's own encoding; names of other files are mostly ASCII, and a
         // UTF-8 page gives them right.
         const QString link = QString::fromUtf8(value.toLatin1());
-        const std::optional<QUrl> url = ResolveHelpLink(nativePath, link, false);
+        std::optional<QUrl> url = ResolveHelpLink(nativePath, link, false);
+        if (!url && match.captured(1).trimmed().startsWith(u"href", Qt::CaseInsensitive)) {
+            if (const std::optional<QUrl> web = WebLink(link)) {
+                url = WebLinkPageUrl(nativePath, *web);
+            }
+        }
         if (!url) {
             continue;
         }

@@ -282,6 +282,17 @@ body { font: 14px/1.6 sans-serif; margin: 24px; color: #222; }
 h1 { font-size: 18px; }
 )";
 
+constexpr char kWebLinkStyle[] = R"(
+body { font: 14px/1.6 sans-serif; margin: 24px; color: #222; }
+h1 { font-size: 18px; }
+#address { font-family: monospace; word-break: break-all; padding: 6px 8px; background: #f4f4f4;
+           border: 1px solid #ddd; }
+#open { display: inline-block; padding: 6px 16px; border: 1px solid #8a8a8a; border-radius: 3px;
+        background: #f0f0f0; color: #000; text-decoration: none; }
+#open:hover { background: #e4e4e4; }
+#open:focus { outline: 2px solid #3875d7; outline-offset: 1px; }
+)";
+
 QString Reason(HelpFailure failure) {
     switch (failure) {
     case HelpFailure::FileMissing:
@@ -335,6 +346,17 @@ QByteArray PanelPage(const QJsonObject& data) {
            "<script type=\"application/json\" id=\"panel-data\">" +
            ScriptData(data) + "</script><script nonce=\"" + nonce + "\">" + kPanelScript +
            "</script></body></html>";
+}
+
+QByteArray WebLinkPage(const QUrl& web, const QUrl& openUrl) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + OwnPagePolicy(Nonce()) +
+           "<title>インターネット上のページ</title><style>" + kWebLinkStyle +
+           "</style></head><body><h1>インターネット上のページへのリンク</h1>"
+           "<p>このリンクはヘルプファイルの外、インターネット上のページを指しています。"
+           "ヘルプの中には表示しません。</p><p id=\"address\">" +
+           Escaped(web.toDisplayString()) + "</p><p><a id=\"open\" href=\"" +
+           Escaped(QString::fromUtf8(openUrl.toEncoded())) +
+           "\">システムのブラウザで開く</a></p></body></html>";
 }
 
 QByteArray ErrorPage(const QString& fileName, const QString& topic, HelpFailure failure) {

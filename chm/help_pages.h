@@ -28,6 +28,11 @@ QByteArray ViewerPage(const QString& title, const QUrl& fileUrl, const QUrl& pan
 // (the first of them).
 QByteArray PanelPage(const QJsonObject& data);
 
+// Our page about a topic's link to `web`, a page on the web that topics may not show: the
+// address, and a button "システムのブラウザで開く" that loads `openUrl` (the request that has the
+// address opened in the system's browser), in Japanese.
+QByteArray WebLinkPage(const QUrl& web, const QUrl& openUrl);
+
 // Why a page of a help file could not be shown.
 enum class HelpFailure {
     FileMissing,  // no such help file

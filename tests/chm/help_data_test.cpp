@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,41 @@ TEST_F(HelpLinksTest, ResolvesArchiveAndRootRelativeLinks) {
     }
 }
 
+// Links to pages on the web lead to our page about them; what a topic loads from the web (an
+// image) stays blocked, and other schemes are left to the page policy.
+TEST_F(HelpLinksTest, LinksToTheWebLeadToOurPageAboutThem) {
+    const QByteArray native = QFile::encodeName(file_);
+    const struct {
+        const char* html;
+        const char* web; // the address our page is about; empty: the markup stays as it was
+    } cases[] = {
+        {"<a href=\"https://example.invalid/a?b=1&amp;c=2#d\">x</a>",
+         "https://example.invalid/a?b=1&c=2#d"},
+        {"<a HREF='HTTP://Example.invalid'>x</a>", "http://example.invalid"},
+        {"<area href=http://example.invalid/map>", "http://example.invalid/map"},
+        {"<img src=\"https://example.invalid/i.png\">", ""},
+        {"<a href=\"https:///nohost\">x</a>", ""},
+        {"<a href=\"ftp://example.invalid/\">x</a>", ""},
+        {"<a href=\"mailto:a@example.invalid\">x</a>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        const QByteArray page(c.html);
+        const QByteArray rewritten = WithHelpLinksResolved(page, native);
+        if (*c.web == 0) {
+            EXPECT_EQ(rewritten, page);
+            continue;
+        }
+        const QUrl expected = WebLinkPageUrl(native, QUrl(QString::fromUtf8(c.web)));
+        EXPECT_TRUE(rewritten.contains("\"" + expected.toEncoded() + "\""))
+            << rewritten.constData();
+        // The address survives the query: the page and its button name the same address.
+        const QUrlQuery query(expected);
+        EXPECT_EQ(QUrl(query.queryItemValue(kWebLinkItem, QUrl::FullyDecoded)),
+                  QUrl(QString::fromUtf8(c.web)));
+    }
+}
+
 TEST_F(HelpLinksTest, RewritesOnlyTheLinksTheEngineCannotResolve) {
     const QByteArray page = "<a href=\"ms-its:main.chm::/a.htm\">1</a>"
                             "<a HREF='/b.htm'>2</a><img src=/c.png>"
@@ -198,8 +234,12 @@ TEST_F(HelpLinksTest, RewritesOnlyTheLinksTheEngineCannotResolve) {
     EXPECT_TRUE(rewritten.contains(QStringLiteral("href=\"%1/a.htm\"").arg(encodedMain)));
     EXPECT_TRUE(rewritten.contains(QStringLiteral("HREF=\"%1/b.htm\"").arg(encodedMain)));
     EXPECT_TRUE(rewritten.contains(QStringLiteral("src=\"%1/c.png\"").arg(encodedMain)));
-    EXPECT_TRUE(
-        rewritten.contains(QStringLiteral("<a href=\"d.htm\">3</a><a href=\"http://x/\">")));
+    EXPECT_TRUE(rewritten.contains(QStringLiteral("<a href=\"d.htm\">3</a>")));
+    // A link to the web leads to our page about it.
+    const QUrl webLink =
+        WebLinkPageUrl(QFile::encodeName(file_), QUrl(QStringLiteral("http://x/")));
+    EXPECT_TRUE(rewritten.contains(
+        QStringLiteral("<a href=\"%1\">4</a>").arg(QString::fromUtf8(webLink.toEncoded()))));
     EXPECT_TRUE(rewritten.endsWith(QStringLiteral("\x82\xA0")));
     const QByteArray sheet = "a { background: url(/img/a.png) } b { background: URL( '/b c.png' ) }"
                              " c { background: url(d.png) } e { background: url(//x/e.png) }";

@@ -4,10 +4,13 @@
 #include "single/form1.h"
 #include "tests/chm/help_project.h"
 #include "tests/support/recorders.h"
+#include "vcl/browser/qtwebengine.h"
+#include "vcl/browser/system_browser.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +38,75 @@ bool ShowsColour(QWidget* view, const QColor& colour, QPoint at, int timeoutMs) 
     return false;
 }
 
+QVariant RunScript(QWebEngineView* view, const QString& script) {
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+    return result;
+}
+
 } // namespace
+
+// A topic's link to the web shows our page with the address; only the user's click on its
+// button hands the address to the system's browser, not the topic's script.
+TEST(SingleHelpFile, ALinkToTheWebShowsOurPageWhoseButtonOpensTheSystemsBrowser) {
+    const auto& help = kelmora::chm::test::CompiledFixture();
+    ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    auto opened = std::make_shared<std::vector<QUrl>>();
+    kelmora::ScopedOverride<vcl::TSystemBrowser> systemBrowser(
+        vcl::SystemBrowser, std::make_unique<testing_support::TRecordingSystemBrowser>(opened));
+    std::filesystem::current_path(help.folder.toStdString());
+    {
+        TForm1 form;
+        form.DoCreate();
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Handle()));
+        form.OpenInBrowser(vcl::WideString(help.bookFile.toStdString()));
+        QWebEngineView* view = static_cast<vcl::TQtWebEngine&>(form.WebBrowser1->Engine()).View();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == u"はじめに"; }, 20000));
+        RunScript(view, QStringLiteral("topic.src = topic.src.replace('intro.htm', 'links.htm')"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == u"リンク"; }, 20000));
+        RunScript(view, QStringLiteral("topic.contentDocument.getElementById('web').click()"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->title() == u"インターネット上のページ"; }, 20000));
+        EXPECT_EQ(RunScript(view, QStringLiteral("topic.contentDocument.getElementById('address')"
+                                                 ".textContent"))
+                      .toString(),
+                  u"https://example.invalid/guide?page=2");
+        const QVariantList box =
+            RunScript(view,
+                      QStringLiteral("(() => { const b = topic.contentDocument"
+                                     ".getElementById('open'); const r = "
+                                     "b.getBoundingClientRect(); return [b.textContent, r.x + "
+                                     "r.width / 2, r.y + r.height / 2]; })()"))
+                .toList();
+        ASSERT_EQ(box.size(), 3);
+        EXPECT_EQ(box[0].toString(), u"システムのブラウザで開く");
+
+        // The page's own script pressing the button opens nothing.
+        RunScript(view, QStringLiteral("topic.contentDocument.getElementById('open').click()"));
+        QTest::qWait(200);
+        EXPECT_TRUE(opened->empty());
+
+        const QPoint at(kelmora::chm::kPanelWidth + 1 + box[1].toInt(), box[2].toInt());
+        QWidget* input = view->focusProxy();
+        QTest::mouseMove(input, at);
+        QTest::mouseClick(input, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened->empty(); }, 10000));
+        EXPECT_EQ(*opened, std::vector<QUrl>{QUrl("https://example.invalid/guide?page=2")});
+        // The page stays.
+        EXPECT_EQ(view->title(), u"インターネット上のページ");
+        EXPECT_TRUE(dialogs->empty());
+    }
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+}
 
 TEST(SingleHelpFile, AClickedHelpFileShowsItsStartPage) {
     const auto& help = kelmora::chm::test::CompiledFixture();

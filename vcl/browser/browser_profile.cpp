@@ -3,6 +3,8 @@
 #include "chm/chm_scheme.h"
 #include "vcl/application.h"
 #include "vcl/browser/request_guard.h"
+#include "vcl/browser/system_browser.h"
+#include "vcl/browser/user_gesture.h"
 
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
@@ -43,7 +45,13 @@ QWebEngineProfile* BrowserProfile() {
     if (!s.profile) {
         s.profile = new QWebEngineProfile();
         GuardProfile(s.profile);
-        kelmora::chm::InstallHandler(s.profile);
+        // A help topic's link to the web is opened in the system's browser only from the
+        // button of our page about it, right after the user's click or key.
+        auto* gesture = new TUserGesture(s.profile);
+        kelmora::chm::InstallHandler(s.profile, [gesture](const QUrl& web) {
+            if (gesture->Recent())
+                OpenInSystemBrowser(web);
+        });
         s.profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s.profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
         // The programs write no files: downloads are refused.
