@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ namespace {
 // How each route gets hold of a peer connection constructor: the code sets `C` to what it
 // finds. `made()` appends a new iframe to the page; `seen()` and `fresh(seen)` find the window
 // of a frame made since by its index in window.frames, which no element's accessor guards,
-// and `appears(seen)` waits for one to appear.
+// and `appears(seen)` waits for one to appear (an object or embed of a local page gets none,
+// and then nothing is found).
 struct Route {
     std::string name;
     std::string code;
@@ -156,26 +159,70 @@ const std::vector<Route> kRoutes = {
      "const s = seen(); made(); C = fresh(s).RTCPeerConnection;"},
 };
 
+// Frames the engine would make at a later layout: an <object> or <embed> inserted hidden and
+// shown afterwards, or given its address late, reached by index or by name before its own
+// document arrives (a document of 8 MB, or a refused one). A local page's objects and embeds
+// get no frame at all, so none of these finds one.
+const std::vector<Route> kLayoutRoutes = {
+    {"object shown by its display, slow document",
+     "const s = seen(); const o = hiddenly('object', 'data', 'big.htm', 'display');"
+     "o.style.display = ''; C = (await appears(s, o)).RTCPeerConnection;"},
+    {"embed shown by its class, refused document",
+     "const s = seen(); const e = hiddenly('embed', 'src', '../outside.htm', 'class');"
+     "e.className = ''; C = (await appears(s, e)).RTCPeerConnection;"},
+    {"object in a details element opened, slow document",
+     "const s = seen(); const d = document.body.appendChild(document.createElement('details'));"
+     "const o = document.createElement('object'); o.data = 'big.htm'; d.appendChild(o);"
+     "await pause(50); d.open = true; C = (await appears(s, o)).RTCPeerConnection;"},
+    {"embed shown by its hidden attribute, slow document",
+     "const s = seen(); const e = hiddenly('embed', 'src', 'big.htm', 'hidden');"
+     "e.hidden = false; C = (await appears(s, e)).RTCPeerConnection;"},
+    {"object shown, reached by name",
+     "const o = hiddenly('object', 'data', 'big.htm', 'display'); o.name = 'late';"
+     "o.style.display = ''; for (let i = 0; i < 100 && !C; i++) {"
+     " void document.body.offsetWidth; void o.probe; const w = window.late;"
+     " C = w && w !== o && w.RTCPeerConnection; await pause(0); }"},
+    {"object given a refused address once shown",
+     "const s = seen(); const o = document.body.appendChild(document.createElement('object'));"
+     "await pause(50); o.data = '../outside.htm'; C = (await appears(s, o)).RTCPeerConnection;"},
+    {"embed given a slow document once shown",
+     "const s = seen(); const e = document.body.appendChild(document.createElement('embed'));"
+     "e.type = 'text/html'; await pause(50); e.src = 'big.htm';"
+     "C = (await appears(s, e)).RTCPeerConnection;"},
+    {"object of an empty document shown",
+     "const s = seen(); const o = hiddenly('object', 'data', 'about:blank', 'display');"
+     "o.style.display = ''; C = (await appears(s, o)).RTCPeerConnection;"},
+    {"embed of an empty document shown",
+     "const s = seen(); const e = hiddenly('embed', 'src', 'about:blank', 'hidden');"
+     "e.type = 'text/html'; e.hidden = false; C = (await appears(s, e)).RTCPeerConnection;"},
+};
+
+// Frames the parser makes, for the routes that use them.
+const std::string kParsedFrames =
+    "<iframe id='empty'></iframe><iframe id='blank' src='about:blank'></iframe>"
+    "<iframe id='js' src=\"javascript:''\"></iframe>"
+    "<object id='object' data='about:blank'></object>"
+    "<iframe id='loaded' src='frame.htm'></iframe>"
+    "<script>window.Early = frames[frames.length - 1].RTCPeerConnection;"
+    "customElements.define('x-early', class extends HTMLElement { constructor() {"
+    " super(); window.EarlyCustom = frames[frames.length - 1].RTCPeerConnection; } });"
+    "</script><iframe src='frame.htm'></iframe><x-early></x-early>"
+    "<div id='host'><template shadowroot='open'><iframe></iframe></template></div>";
+
 // A page that tries every route in turn: before each it shows "route <i>" in its title, and at
 // the end the result of each route: "no constructor", or what the constructor it found
 // gathered against loopback STUN and TURN servers (UDP to `udpPort`, TCP to `tcpPort`).
-std::string RoutesPage(const std::string& udpPort, const std::string& tcpPort) {
+std::string RoutesPage(const std::vector<Route>& table, const std::string& udpPort,
+                       const std::string& tcpPort, bool parsedFrames) {
     std::string routes;
     std::string names;
-    for (const Route& route : kRoutes) {
+    for (const Route& route : table) {
         routes += "async () => { let C; " + route.code + " return C; },\n";
         names += "'" + route.name + "',";
     }
-    return "<!DOCTYPE html><html><head><title>trying</title></head><body>"
-           "<iframe id='empty'></iframe><iframe id='blank' src='about:blank'></iframe>"
-           "<iframe id='js' src=\"javascript:''\"></iframe>"
-           "<object id='object' data='about:blank'></object>"
-           "<iframe id='loaded' src='frame.htm'></iframe>"
-           "<script>window.Early = frames[frames.length - 1].RTCPeerConnection;"
-           "customElements.define('x-early', class extends HTMLElement { constructor() {"
-           " super(); window.EarlyCustom = frames[frames.length - 1].RTCPeerConnection; } });"
-           "</script><iframe src='frame.htm'></iframe><x-early></x-early>"
-           "<div id='host'><template shadowroot='open'><iframe></iframe></template></div>"
+    return std::string("<!DOCTYPE html><html><head><title>trying</title>"
+                       "<style>.hidden { display: none }</style></head><body>") +
+           (parsedFrames ? kParsedFrames : std::string()) +
            "<script>"
            "const names = [" +
            names + "];\nconst routes = [" + routes +
@@ -185,9 +232,15 @@ std::string RoutesPage(const std::string& udpPort, const std::string& tcpPort) {
            "  s.add(frames[i]); return s; };"
            "const fresh = s => { for (let i = 0; i < frames.length; i++)"
            "  if (!s.has(frames[i])) return frames[i]; };"
-           "const appears = async s => { for (let i = 0; i < 200; i++) { const w = fresh(s);"
-           "  if (w) return w; await new Promise(r => setTimeout(r, 0)); }"
-           "  throw new Error('no frame appeared'); };"
+           "const appears = async (s, element) => { for (let i = 0; i < 100; i++) {"
+           "  if (element) { void document.body.offsetWidth; void element.probe; }"
+           "  const w = fresh(s); if (w) return w; await new Promise(r => setTimeout(r, 0)); }"
+           "  return {}; };"
+           "const hiddenly = (tag, attribute, address, how) => {"
+           "  const e = document.createElement(tag); e.setAttribute(attribute, address);"
+           "  if (how === 'display') e.style.display = 'none';"
+           "  else if (how === 'class') e.className = 'hidden'; else e.hidden = true;"
+           "  return document.body.appendChild(e); };"
            "const servers = [{urls: 'stun:127.0.0.1:" +
            udpPort + "'}, {urls: 'stun:localhost:" + udpPort +
            "'},"
@@ -217,17 +270,44 @@ std::string RoutesPage(const std::string& udpPort, const std::string& tcpPort) {
            "</script></body></html>";
 }
 
+// What a page of routes reported once it had tried them all (its title then holds them).
+// `view` gives the window's view at the moment: a pane may swap in a fresh one.
+QJsonObject Results(const std::function<QWebEngineView*()>& view, int timeout) {
+    QJsonObject results;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            results = QJsonDocument::fromJson(view()->title().toUtf8()).object();
+            return !results.isEmpty();
+        },
+        timeout);
+    EXPECT_TRUE(done) << view()->title().toStdString();
+    return results;
+}
+
+void ExpectNoConstructor(const QJsonObject& results, const std::vector<Route>& table) {
+    for (const Route& r : table)
+        EXPECT_EQ(results.value(QString::fromStdString(r.name)).toString().toStdString(),
+                  "no constructor")
+            << r.name;
+}
+
 class WebRtcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        page_ = folder_.Touch("rtc/routes.htm", RoutesPage(udp_.Port(), tcp_.Port()));
+        page_ =
+            folder_.Touch("rtc/routes.htm", RoutesPage(kRoutes, udp_.Port(), tcp_.Port(), true));
+        layoutPage_ = folder_.Touch("rtc/layout.htm",
+                                    RoutesPage(kLayoutRoutes, udp_.Port(), tcp_.Port(), false));
         folder_.Touch("rtc/frame.htm", "<html><body>frame</body></html>");
+        // A frame's document that takes long to arrive, and one outside the page's folder,
+        // which is refused.
+        folder_.Touch("rtc/big.htm", "<html><body><p>" + std::string(8 << 20, 'x') + "</p>");
+        folder_.Touch("outside.htm", "<html><body>outside</body></html>");
     }
 
     // Follows the page through its routes, counting the TCP connections to the TURN server
     // while each runs, then checks that every route was closed.
     void ExpectClosed(QWebEngineView* view) {
-        QJsonObject results;
         std::map<std::string, int> connections;
         std::string route;
         int before = 0;
@@ -240,34 +320,46 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const QString title = view->title();
-                if (title.startsWith(QStringLiteral("route "))) {
-                    const std::string name = kRoutes.at(title.mid(6).toUInt()).name;
-                    if (name != route)
-                        note(name);
-                    return false;
-                }
-                results = QJsonDocument::fromJson(title.toUtf8()).object();
-                return !results.isEmpty();
+                if (!title.startsWith(QStringLiteral("route ")))
+                    return title.startsWith(QLatin1Char('{'));
+                const std::string name = kRoutes.at(title.mid(6).toUInt()).name;
+                if (name != route)
+                    note(name);
+                return false;
             },
             120000))
             << view->title().toStdString();
+        const QJsonObject results = Results([view] { return view; }, 5000);
         QTest::qWait(1000);
         note({});
-        for (const Route& r : kRoutes) {
-            const std::string result =
-                results.value(QString::fromStdString(r.name)).toString().toStdString();
-            EXPECT_EQ(result, "no constructor") << r.name;
+        ExpectNoConstructor(results, kRoutes);
+        for (const Route& r : kRoutes)
             EXPECT_EQ(connections[r.name], 0) << r.name;
-        }
+        ExpectNothingSent();
+    }
+
+    // Nine windows load the page of frames made at layout together, as a page of the grid
+    // does, so that each route runs while the engine is busy with the others.
+    void ExpectLayoutRoutesClosed(const std::vector<std::function<QWebEngineView*()>>& views) {
+        for (const auto& view : views)
+            ExpectNoConstructor(Results(view, 120000), kLayoutRoutes);
+        QTest::qWait(1000);
+        ExpectNothingSent();
+    }
+
+    void ExpectNothingSent() {
         EXPECT_EQ(udp_.Datagrams(), 0);
         EXPECT_EQ(udp_.Connections(), 0);
         EXPECT_EQ(tcp_.Connections(), 0);
     }
 
+    QUrl LayoutPage() const { return QUrl::fromLocalFile(QString::fromStdString(layoutPage_)); }
+
     TLoopbackServer udp_;
     TLoopbackServer tcp_;
     testing_support::TTempFolder folder_;
     std::string page_;
+    std::string layoutPage_;
 };
 
 TEST_F(WebRtcTest, APaneFindsNoPeerConnectionByAnyRoute) {
@@ -285,6 +377,33 @@ TEST_F(WebRtcTest, ABrowserWindowFindsNoPeerConnectionByAnyRoute) {
     ASSERT_NE(window, nullptr);
     ExpectClosed(window->View());
     window->close();
+}
+
+TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameMadeAtLayout) {
+    std::vector<std::unique_ptr<vcl::TQtWebEngine>> panes;
+    std::vector<std::function<QWebEngineView*()>> views;
+    for (int i = 0; i < 9; ++i) {
+        panes.push_back(std::make_unique<vcl::TQtWebEngine>());
+        panes.back()->Window()->resize(300, 200);
+        panes.back()->Window()->show();
+        views.push_back([pane = panes.back().get()] { return pane->View(); });
+    }
+    for (auto& pane : panes)
+        pane->Navigate(vcl::TNavigation{u"layout.htm", LayoutPage(), 0});
+    ExpectLayoutRoutesClosed(views);
+}
+
+TEST_F(WebRtcTest, NineBrowserWindowsAtOnceFindNoFrameMadeAtLayout) {
+    std::vector<vcl::TBrowserWindow*> windows;
+    std::vector<std::function<QWebEngineView*()>> views;
+    for (int i = 0; i < 9; ++i) {
+        windows.push_back(vcl::OpenBrowserWindow(LayoutPage()));
+        ASSERT_NE(windows.back(), nullptr);
+        views.push_back([window = windows.back()] { return window->View(); });
+    }
+    ExpectLayoutRoutesClosed(views);
+    for (vcl::TBrowserWindow* window : windows)
+        window->close();
 }
 
 } // namespace

@@ -30,9 +30,10 @@ private:
 
 // Guards every page of the profile: addresses of schemes the engine does not serve are never
 // handed to the system's opener, requests pass the guard above (whole-page loads left to
-// the engine), local documents go without peer connections and WebTransport, which open
-// sockets of their own that no request check sees, and console functions do nothing; the
-// last two hold in every window a page can reach, loaded or not.
+// the engine), local documents go without peer connections, which open sockets of their own
+// that no request check sees, and without plugin content (an <object> or <embed> gets no
+// frame), and console functions do nothing; the last three hold in every window a page can
+// reach, loaded or not.
 void GuardProfile(QWebEngineProfile* profile);
 
 } // namespace vcl

@@ -1,0 +1,368 @@
+// The profile's one document script, run in the page's own world at the creation of every
+// document that loads. It guards the document's window and every same-origin window the page
+// can reach from it, before the page can use that window. The engine runs no script of ours
+// in a frame whose document never loads (a frame a script makes and uses at once, one written
+// with document.open/write, a window opened empty, the empty document a frame holds until its
+// own arrives), so the script that does run guards such windows itself as they appear.
+//
+// A guarded window of a document that is not a web page has no peer connections (they open
+// sockets that no request check sees), and its document may hold no plugin content: the
+// document's own content security policy says "object-src 'none'", so no <object> or <embed>
+// ever gets a frame (the engine would make one at a later layout, when nothing of ours runs)
+// and each shows its fallback content instead. Every guarded window's console functions do
+// nothing (a page that logs without end would otherwise fill the program with messages
+// nobody reads).
+//
+// Frames appear to the page by these ways, each covered:
+// - a frame's element hands out its window or document (contentWindow, contentDocument,
+//   getSVGDocument) and window.open its new window: these are wrapped in every realm;
+// - a frame a script inserts can be reached by its index in window.frames or by its name:
+//   every function and setter of a realm that inserts nodes or markup guards the frames of
+//   the window it inserted into before it returns, and a capturing 'load' listener guards
+//   those whose empty document loads during the insertion, before their own load listeners;
+// - a frame the parser makes is reached by a script that follows it: while the document is
+//   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
+//   before every script and custom element it runs; within document.write, which runs both
+//   at once, the markup is written in pieces that end before each of them.
+// Frames in shadow trees are no window's indexed or named children, so only their elements
+// hand them out. document.open removes a document's listeners: they are added again after it.
+// Nothing the script calls once the page has run is looked up anew, and the pieces it puts in
+// place cannot be reconfigured, so a page cannot take them apart.
+(() => {
+  'use strict';
+  const { defineProperty, getOwnPropertyDescriptor: describe, getOwnPropertyNames } = Object;
+  const { apply } = Reflect;
+  // uncurry(f)(x, ...a) calls f on x with a, and is not looked up again when called.
+  const uncurry = Function.prototype.bind.bind(Function.prototype.call);
+  const getter = (object, name) => uncurry(describe(object, name).get);
+  const documentOf = getter(window, 'document');
+  const childCountOf = getter(window, 'length');
+  const registryOf = getter(window, 'customElements');
+  const viewOf = getter(Document.prototype, 'defaultView');
+  const urlOf = getter(Document.prototype, 'URL');
+  const stateOf = getter(Document.prototype, 'readyState');
+  const rootOf = getter(Document.prototype, 'documentElement');
+  const targetOf = getter(Event.prototype, 'target');
+  const ownerOf = getter(Node.prototype, 'ownerDocument');
+  const nodeNameOf = getter(Node.prototype, 'nodeName');
+  const firstChildOf = getter(Node.prototype, 'firstChild');
+  const selectIn = uncurry(Element.prototype.querySelector);
+  const selectInFragment = uncurry(DocumentFragment.prototype.querySelector);
+  const startOf = getter(AbstractRange.prototype, 'startContainer');
+  const makeElement = uncurry(Document.prototype.createElementNS);
+  const setAttribute = uncurry(Element.prototype.setAttribute);
+  const appendChild = uncurry(Node.prototype.appendChild);
+  const removeChild = uncurry(Node.prototype.removeChild);
+  const listen = uncurry(EventTarget.prototype.addEventListener);
+  const Observer = MutationObserver;
+  const observe = uncurry(MutationObserver.prototype.observe);
+  const disconnect = uncurry(MutationObserver.prototype.disconnect);
+  const startsWith = uncurry(String.prototype.startsWith);
+  const toLowerCase = uncurry(String.prototype.toLowerCase);
+  const indexOf = uncurry(String.prototype.indexOf);
+  const slice = uncurry(String.prototype.slice);
+  const charCodeAt = uncurry(String.prototype.charCodeAt);
+  const text = String;
+  const isIn = uncurry(WeakSet.prototype.has);
+  const put = uncurry(WeakSet.prototype.add);
+  const guarded = new WeakSet(); // documents
+  const wrapped = new WeakSet(); // realms, by their Node.prototype
+  const customised = new WeakSet(); // custom element registries that define elements
+  const sockets = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',
+    'RTCIceTransport'];
+  const xhtml = 'http://www.w3.org/1999/xhtml';
+  const none = () => {};
+
+  const fix = (object, name, value, writable) => {
+    try {
+      defineProperty(object, name, { __proto__: null, value, writable, configurable: false });
+    } catch { /* already fixed */ }
+  };
+
+  // A policy given by a <meta> element holds for its document from the moment the element is
+  // in the document's head, and stays when the element goes; so a head of our own is put in
+  // and taken out again, leaving the document's tree as it was.
+  const forbidPlugins = doc => {
+    try {
+      const head = makeElement(doc, xhtml, 'head');
+      const meta = makeElement(doc, xhtml, 'meta');
+      setAttribute(meta, 'http-equiv', 'Content-Security-Policy');
+      setAttribute(meta, 'content', "object-src 'none'");
+      appendChild(head, meta);
+      const parent = rootOf(doc) || doc;
+      appendChild(parent, head);
+      removeChild(parent, head);
+    } catch { /* a document that takes no elements holds no plugins either */ }
+  };
+
+  // Guards a window, or the window of a document.
+  const reach = found => {
+    if (found === null || typeof found !== 'object') return;
+    let view = found;
+    try { view = viewOf(found); } catch { /* a window */ }
+    if (view) guard(view);
+  };
+  const reachChildren = view => {
+    let count = 0;
+    try { count = childCountOf(view); } catch { /* another origin's */ }
+    for (let i = 0; i < count; i++) guard(view[i]);
+  };
+  // The frames of the window whose document a node belongs to are guarded.
+  const settle = target => {
+    try {
+      const view = viewOf(ownerOf(target) || target);
+      if (view && childCountOf(view) > 0) reachChildren(view);
+    } catch { /* not in a window */ }
+  };
+  // Whether inserting these values can make a frame: whether one of them is, or holds, a
+  // frame's element. Most insertions are of other things, and are let through unchecked.
+  const frameNames = { __proto__: null, IFRAME: true, FRAME: true, iframe: true, frame: true };
+  const framesIn = value => {
+    if (value === null || typeof value !== 'object') return false;
+    try {
+      const name = nodeNameOf(value);
+      if (frameNames[name]) return true;
+      if (firstChildOf(value) === null) return false;
+      if (name === '#document-fragment') return selectInFragment(value, 'iframe,frame') !== null;
+      return selectIn(value, 'iframe,frame') !== null;
+    } catch {
+      return false; // no node: inserted as text
+    }
+  };
+  const anyFramesIn = (args, from) => {
+    for (let i = from; i < args.length; i++) if (framesIn(args[i])) return true;
+    return false;
+  };
+  // Markup that names no frame makes none; anything but a string is looked at after.
+  const framesInMarkup = markup =>
+    typeof markup !== 'string' || indexOf(toLowerCase(markup), 'frame') >= 0;
+  const onLoad = event => settle(targetOf(event));
+  // Adding a listener twice adds it once, so this is also what runs after document.open.
+  const watch = (view, doc) => {
+    try { listen(view, 'load', onLoad, true); } catch { /* closed */ }
+    try { listen(doc, 'load', onLoad, true); } catch { /* closed */ }
+  };
+  // The parser makes a frame without telling anyone, and a script that follows can reach it
+  // by index; the observer's callback comes at the microtask checkpoint before that script
+  // runs, and guards the window's frames then.
+  const watchParser = (view, doc) => {
+    try {
+      if (stateOf(doc) !== 'loading') return;
+      const observer = new Observer(() => reachChildren(view));
+      observe(observer, doc, { __proto__: null, childList: true, subtree: true });
+      listen(doc, 'DOMContentLoaded', () => {
+        disconnect(observer);
+        reachChildren(view);
+      }, { __proto__: null, capture: true, once: true });
+    } catch { /* closed */ }
+  };
+  const rewatch = doc => {
+    try {
+      const view = viewOf(doc);
+      if (!view) return;
+      watch(view, doc);
+      reachChildren(view);
+    } catch { /* closed */ }
+  };
+
+
+  const replaceAccessor = (proto, name, original, get, set) => {
+    try {
+      defineProperty(proto, name, {
+        __proto__: null, get, set, enumerable: original.enumerable, configurable: false,
+      });
+    } catch { /* already fixed */ }
+  };
+  // A realm's getters and methods that hand out windows, replaced by ones that guard them.
+  const wrapGetter = (proto, name) => {
+    const original = proto && describe(proto, name);
+    if (!original || !original.get) return;
+    const get = original.get;
+    const wrappedGet = describe({
+      get [name]() { const found = apply(get, this, []); reach(found); return found; },
+    }, name).get;
+    replaceAccessor(proto, name, original, wrappedGet, original.set);
+  };
+  // A realm's method replaced by one that calls it and then after(result, this).
+  const wrapMethod = (object, name, after) => {
+    const original = object && object[name];
+    if (typeof original !== 'function') return;
+    const wrappedMethod = {
+      [name]() {
+        const result = apply(original, this, arguments);
+        after(result, this);
+        return result;
+      },
+    }[name];
+    fix(object, name, wrappedMethod, true);
+  };
+  // A realm's function that inserts nodes (the arguments from `from` on) or markup (the
+  // argument at `markupAt`), or something else (neither given), replaced by one that guards
+  // the frames of the document inserted into before it returns, when the insertion may have
+  // made one.
+  const wrapInsertion = (object, name, from, markupAt) => {
+    const original = object && object[name];
+    if (typeof original !== 'function') return;
+    const wrappedInsertion = {
+      [name]() {
+        const frames = from !== undefined ? anyFramesIn(arguments, from)
+          : markupAt !== undefined ? framesInMarkup(arguments[markupAt]) : true;
+        const result = apply(original, this, arguments);
+        if (frames) settle(this);
+        return result;
+      },
+    }[name];
+    fix(object, name, wrappedInsertion, true);
+  };
+  const wrapRangeInsertion = (object, name) => {
+    const original = object && object[name];
+    if (typeof original !== 'function') return;
+    const wrappedInsertion = {
+      [name]() {
+        const result = apply(original, this, arguments);
+        settle(startOf(this));
+        return result;
+      },
+    }[name];
+    fix(object, name, wrappedInsertion, true);
+  };
+  const wrapSetter = (proto, name, markup) => {
+    const original = proto && describe(proto, name);
+    if (!original || !original.set) return;
+    const set = original.set;
+    const wrappedSet = describe({
+      set [name](value) {
+        const frames = markup ? framesInMarkup(value) : framesIn(value);
+        apply(set, this, [value]);
+        if (frames) settle(this);
+      },
+    }, name).set;
+    replaceAccessor(proto, name, original, original.get, wrappedSet);
+  };
+  // Where the next piece of written markup begins: at the next script, or at the next element
+  // once the document's window defines custom elements.
+  const nextPiece = (doc, markup, from) => {
+    let everyElement = false;
+    try { everyElement = isIn(customised, registryOf(viewOf(doc))); } catch { /* none */ }
+    for (let at = indexOf(markup, '<', from); at >= 0; at = indexOf(markup, '<', at + 1)) {
+      if (everyElement) {
+        const c = charCodeAt(markup, at + 1) | 32;
+        if (c >= 97 && c <= 122) return at;
+      } else if (toLowerCase(slice(markup, at + 1, at + 7)) === 'script') {
+        return at;
+      }
+    }
+    return -1;
+  };
+  const wrapWrite = (documents, name) => {
+    const original = documents && documents[name];
+    const write = documents && documents.write;
+    if (typeof original !== 'function' || typeof write !== 'function') return;
+    const wrappedWrite = {
+      [name]() {
+        let markup = '';
+        for (let i = 0; i < arguments.length; i++) {
+          if (typeof arguments[i] === 'symbol') return apply(original, this, arguments);
+          markup += text(arguments[i]);
+        }
+        let from = 0;
+        for (let at = nextPiece(this, markup, 1); at > 0; at = nextPiece(this, markup, at + 1)) {
+          apply(write, this, [slice(markup, from, at)]);
+          rewatch(this);
+          from = at;
+        }
+        const result = apply(original, this, [slice(markup, from)]);
+        rewatch(this);
+        return result;
+      },
+    }[name];
+    fix(documents, name, wrappedWrite, true);
+  };
+
+  // Every function and setter of a realm that inserts nodes or markup into a document. Nodes
+  // inserted into fragments and shadow roots make no frames a window lists. These insert the
+  // nodes given as their arguments:
+  const nodeInsertions = {
+    __proto__: null,
+    Node: ['appendChild', 'insertBefore', 'replaceChild'],
+    Element: ['append', 'prepend', 'replaceChildren', 'before', 'after', 'replaceWith',
+      'moveBefore'],
+    Document: ['append', 'prepend', 'replaceChildren', 'moveBefore'],
+    CharacterData: ['before', 'after', 'replaceWith'],
+    DocumentType: ['before', 'after', 'replaceWith'],
+  };
+  const wrapInsertions = view => {
+    for (const type in nodeInsertions) {
+      const proto = view[type] && view[type].prototype;
+      const names = nodeInsertions[type];
+      for (let i = 0; i < names.length; i++) wrapInsertion(proto, names[i], 0, undefined);
+    }
+    const element = view.Element && view.Element.prototype;
+    wrapInsertion(element, 'insertAdjacentElement', 1, undefined);
+    wrapInsertion(element, 'insertAdjacentHTML', undefined, 1);
+    wrapInsertion(element, 'setHTML', undefined, 0);
+    wrapInsertion(element, 'setHTMLUnsafe', undefined, 0);
+    wrapSetter(element, 'innerHTML', true);
+    wrapSetter(element, 'outerHTML', true);
+    const documents = view.Document && view.Document.prototype;
+    wrapInsertion(documents, 'execCommand', undefined, undefined);
+    wrapSetter(documents, 'body', false);
+    const table = view.HTMLTableElement && view.HTMLTableElement.prototype;
+    wrapSetter(table, 'caption', false);
+    wrapSetter(table, 'tHead', false);
+    wrapSetter(table, 'tFoot', false);
+    const range = view.Range && view.Range.prototype;
+    wrapRangeInsertion(range, 'insertNode');
+    wrapRangeInsertion(range, 'surroundContents');
+  };
+  const wrapRealm = view => {
+    const node = view.Node && view.Node.prototype;
+    if (!node || isIn(wrapped, node)) return;
+    put(wrapped, node);
+    wrapInsertions(view);
+    const owners = ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'];
+    for (let i = 0; i < owners.length; i++) {
+      const type = view[owners[i]];
+      wrapGetter(type && type.prototype, 'contentWindow');
+      wrapGetter(type && type.prototype, 'contentDocument');
+    }
+    const svgOwners = ['HTMLIFrameElement', 'HTMLObjectElement', 'HTMLEmbedElement'];
+    for (let i = 0; i < svgOwners.length; i++) {
+      const type = view[svgOwners[i]];
+      wrapMethod(type && type.prototype, 'getSVGDocument', reach);
+    }
+    wrapMethod(view, 'open', reach);
+    const documents = view.Document && view.Document.prototype;
+    wrapMethod(documents, 'open', (found, doc) => { reach(found); rewatch(doc); });
+    wrapWrite(documents, 'write');
+    wrapWrite(documents, 'writeln');
+    const registries = view.CustomElementRegistry && view.CustomElementRegistry.prototype;
+    wrapMethod(registries, 'define', (found, registry) => put(customised, registry));
+  };
+
+  const guard = view => {
+    let doc;
+    try { doc = documentOf(view); } catch { return; } // another origin's
+    if (!doc || isIn(guarded, doc)) return;
+    put(guarded, doc);
+    const url = urlOf(doc);
+    if (!startsWith(url, 'http:') && !startsWith(url, 'https:')) {
+      for (let i = 0; i < sockets.length; i++) {
+        try { delete view[sockets[i]]; } catch { /* gone */ }
+      }
+      forbidPlugins(doc);
+    }
+    try {
+      const console = view.console;
+      const names = getOwnPropertyNames(console);
+      for (let i = 0; i < names.length; i++) {
+        if (typeof console[names[i]] === 'function') fix(console, names[i], none, false);
+      }
+    } catch { /* no console */ }
+    try { wrapRealm(view); } catch { /* closed */ }
+    watch(view, doc);
+  };
+
+  guard(window);
+  watchParser(window, document);
+})();
