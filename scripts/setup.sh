@@ -52,3 +52,18 @@ if [ $# -gt 0 ]; then
     $SUDO apt-get update -q
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "$@"
 fi
+
+# The page scripts' linter: eslint at the version lint/package-lock.json pins, installed again
+# whenever that file changes. Node and npm come from Debian on a machine that has none.
+if ! command -v npm >/dev/null 2>&1; then
+    SUDO=""
+    if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+    echo "Installing: nodejs npm"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends nodejs npm
+fi
+lint="$(dirname "$0")/../lint"
+if ! cmp -s "$lint/package-lock.json" "$lint/node_modules/.installed-lock.json"; then
+    npm ci --prefix "$lint" --no-audit --no-fund
+    cp "$lint/package-lock.json" "$lint/node_modules/.installed-lock.json"
+fi

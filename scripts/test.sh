@@ -12,6 +12,8 @@ sources() {
 sources -name '*.cpp' -o -name '*.h' | xargs -0 clang-format --dry-run -Werror
 # Every shell script, and CI's entry point.
 sources -name '*.sh' | xargs -0 shellcheck .ci/run
+# Every page script, as lint/eslint.config.js has them.
+lint/node_modules/.bin/eslint --config lint/eslint.config.js .
 sh scripts/build.sh -DKELMORA_WARNINGS_AS_ERRORS=ON
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 300
