@@ -33,8 +33,9 @@ protected:
             return;
         QWidget::keyPressEvent(event);
     }
-    // A browser pane's first page makes Qt recreate the shown window for its rendering; the
-    // new platform window starts in the normal state, so the state asked for is handed on.
+    // Should Qt ever make the shown platform window anew (a texture widget needing another
+    // surface than the one the window was made with), the new one starts in the normal
+    // state, so the state asked for is handed on.
     bool event(QEvent* event) override {
         bool handled = QWidget::event(event);
         if (event->type() == QEvent::WinIdChange && internalWinId() != 0 && windowHandle() &&
@@ -77,9 +78,14 @@ bool isEnter(int qtKey) {
 
 TForm::TForm() : TControl(nullptr, new FormWidget(this)) {
     Handle()->setAttribute(Qt::WA_QuitOnClose, true);
-    // The platform window exists from the start, so that the outer size includes the frame
-    // from the start: where the platform knows the frame before the window is shown, and
-    // under a window manager, which tells the frame it will give the window.
+}
+
+void TForm::MakeWindow() {
+    // Made once the controls exist, so that Qt makes it with the surface they need (a page's
+    // view needs one that composes textures) and never makes it anew. It exists before the
+    // window is shown, so that the outer size includes the frame from the start: where the
+    // platform knows the frame before the window is shown, and under a window manager, which
+    // tells the frame it will give the window.
     Handle()->winId();
     managerFrame_ = std::make_unique<WindowFrame>(Handle(), [this] { Resized(); });
 }
@@ -92,6 +98,8 @@ TForm::~TForm() {
 }
 
 void TForm::DoCreate() {
+    if (!managerFrame_)
+        MakeWindow();
     Call(OnCreate, this);
 }
 
@@ -104,7 +112,7 @@ void TForm::SetCaption(const std::string& caption) {
 }
 
 QMargins TForm::FrameMargins() const {
-    if (std::optional<QMargins> stated = managerFrame_->Now())
+    if (std::optional<QMargins> stated = managerFrame_ ? managerFrame_->Now() : std::nullopt)
         return *stated;
     const QRect client = Handle()->geometry();
     const QRect frame = Handle()->frameGeometry();
@@ -175,6 +183,8 @@ void TForm::SetWindowState(TWindowState state) {
 }
 
 void TForm::Show() {
+    if (!managerFrame_)
+        MakeWindow();
     shownOnce_ = true;
     ApplyWindowState();
 }

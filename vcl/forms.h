@@ -28,7 +28,8 @@ public:
     TNotifyEvent OnResize;
     TKeyEvent OnKeyDown;
 
-    // Runs OnCreate once the controls exist, as the application does after creating a form.
+    // Makes the platform window once the controls exist, then runs OnCreate, as the
+    // application does after creating a form.
     void DoCreate();
 
     std::string Caption() const;
@@ -72,6 +73,7 @@ public:
     void Resized();
 
 private:
+    void MakeWindow();
     void ApplyWindowState();
     // The frame around the client area: the window manager's where it states it, else Qt's.
     QMargins FrameMargins() const;

@@ -1,5 +1,6 @@
 // kelmora-single under a window manager, with a real frame: maximised at start, restored to
-// 100,100 at its design size, and the layout that follows the outer width.
+// 100,100 at its design size, the layout that follows the outer width, and one window from
+// the start.
 #include "tests/single/single_fixture.h"
 #include "tests/support/x11_frame.h"
 
@@ -94,4 +95,35 @@ TEST_F(SingleFrameTest, AHeightOnlyChangeMovesNothingAndTheWorkedExampleHolds) {
     Form->SetBounds(Form->Left(), Form->Top(), 1000, 700);
     ASSERT_TRUE(SettlesAt(QRect(100, 100, 1000, 700)));
     EXPECT_EQ(Now(), (Layout{738, 634, 353, 258, 277, 625, 625}));
+}
+
+// With the real engine: the window is made once, with the surface its pane needs, and keeps
+// its X window when the pane shows its first page.
+class SingleEngineFrameTest
+    : public testing_support::TFormTest<TForm1, testing_support::TBrowserEngine::Real> {};
+
+TEST_F(SingleEngineFrameTest, TheWindowKeepsItsWindowThroughTheFirstPage) {
+    Dir.Touch("blue.htm", "<html><body style=\"margin:0;background:rgb(0,0,255)\"></body></html>");
+    Form = std::make_unique<TForm1>();
+    Form->DoCreate();
+    Form->Show();
+    ASSERT_TRUE(WaitUntilFramed(Form->Handle()));
+    testing_support::TWindowIdChanges changes;
+    const WId id = Form->Handle()->winId();
+
+    auto* list = static_cast<QListWidget*>(Form->FileListBox1->Handle());
+    ASSERT_EQ(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    EXPECT_TRUE(testing_support::Settles(
+        [&] {
+            const QImage shown = Form->WebBrowser1->Handle()->grab().toImage();
+            return !shown.isNull() && shown.pixelColor(shown.rect().center()) == QColor(0, 0, 255);
+        },
+        20000));
+    // Time for a window made anew to be mapped.
+    QTest::qWait(300);
+    EXPECT_EQ(changes.Of(Form->Handle()), 0);
+    EXPECT_EQ(Form->Handle()->winId(), id);
+    EXPECT_TRUE(testing_support::Viewable(id));
 }

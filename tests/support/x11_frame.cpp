@@ -1,6 +1,8 @@
 #include "tests/support/x11_frame.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -8,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace testing_support {
@@ -80,6 +83,75 @@ bool Settles(const std::function<bool()>& condition, int timeoutMs) {
         QTest::qWait(10);
     }
     return false;
+}
+
+TBottomPanel::TBottomPanel(int height) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const auto atom = [c](const char* name) {
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    };
+    const int width = screen->width_in_pixels;
+    const int top = screen->height_in_pixels - height;
+    window_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, static_cast<int16_t>(top),
+                      static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &dock);
+    // left, right, top, bottom, then the start and end of each strip.
+    const uint32_t strut[12] = {0, 0, 0, static_cast<uint32_t>(height),   0, 0, 0, 0,
+                                0, 0, 0, static_cast<uint32_t>(width - 1)};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
+                        32, 4, strut);
+    xcb_map_window(c, window_);
+    xcb_flush(c);
+}
+
+TBottomPanel::~TBottomPanel() {
+    if (xcb_connection_t* c = connection(); c && window_) {
+        xcb_destroy_window(c, window_);
+        xcb_flush(c);
+    }
+}
+
+bool Viewable(WId window) {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr),
+        &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+TWindowIdChanges::TWindowIdChanges() {
+    qApp->installEventFilter(this);
+}
+
+TWindowIdChanges::~TWindowIdChanges() {
+    qApp->removeEventFilter(this);
+}
+
+int TWindowIdChanges::Of(const QWidget* window) const {
+    const auto found = changes_.find(window);
+    return found == changes_.end() ? 0 : found->second;
+}
+
+bool TWindowIdChanges::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WinIdChange && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        ++changes_[watched];
+    return QObject::eventFilter(watched, event);
 }
 
 bool WaitUntilFramed(const QWidget* window, int timeoutMs) {

@@ -6,12 +6,15 @@
 #include "vcl/browser/file_reach.h"
 #include "vcl/browser/page_dialogs.h"
 #include "vcl/browser/page_policy.h"
+#include "vcl/browser/page_surface.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pdf_print.h"
 #include "vcl/browser/system_browser.h"
+#include "vcl/browser/window_place.h"
 #include "vcl/dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QShortcut>
@@ -88,6 +91,7 @@ TBrowserWindow::TBrowserWindow()
       dialogs_(new TPageDialogs(this)), address_(new QLineEdit(this)) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose, true);
+    DeclarePageSurface(this);
     page_ = new WindowPage(dialogs_, view_);
     view_->setPage(page_);
     print_ = new TPdfPrint([this] { return page_; }, this);
@@ -192,8 +196,23 @@ void TBrowserWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+namespace {
+
+int openBrowserWindows() {
+    int open = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<const TBrowserWindow*>(w))
+            ++open;
+    return open;
+}
+
+} // namespace
+
 TBrowserWindow* OpenBrowserWindow(const QUrl& url, const QString& findText) {
+    const int alreadyOpen = openBrowserWindows();
     auto* window = new TBrowserWindow;
+    // Inside the screen's available area, whatever the window manager would choose.
+    PlaceNewWindow(window, window->size(), alreadyOpen);
     KeepBrowserWindow(window);
     if (!url.isEmpty())
         window->View()->load(url);

@@ -5,6 +5,7 @@
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/idle_renewal.h"
+#include "vcl/browser/page_surface.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pane_page.h"
 #include "vcl/browser/pdf_print.h"
@@ -65,6 +66,7 @@ QWidget* makeFrame() {
     auto* stack = new QStackedLayout(frame);
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->setContentsMargins(0, 0, 0, 0);
+    DeclarePageSurface(frame);
     return frame;
 }
 
