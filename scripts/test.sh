@@ -4,9 +4,10 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
-# The tree's own files: build folders and hidden ones are left out.
+# The tree's own files: build folders, hidden ones and installed node modules are left out.
 sources() {
-    find . \( -path './build*' -o -path './.*' \) -prune -o -type f \( "$@" \) -print0
+    find . \( -path './build*' -o -path './.*' -o -name node_modules \) -prune -o \
+        -type f \( "$@" \) -print0
 }
 # Every C++ file as .clang-format has it (clang-format 14).
 sources -name '*.cpp' -o -name '*.h' | xargs -0 clang-format --dry-run -Werror
