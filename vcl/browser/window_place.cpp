@@ -39,10 +39,20 @@ QMargins frameOf(const QWidget* window) {
                     outer.right() - client.right(), outer.bottom() - client.bottom());
 }
 
+// The window the user works in: the active one, else any shown window of the program.
+const QWidget* workingWindow() {
+    if (const QWidget* active = QApplication::activeWindow())
+        return active;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window)
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 void PlaceNewWindow(QWidget* window, const QSize& wanted, int alreadyOpen) {
-    const QWidget* working = QApplication::activeWindow();
+    const QWidget* working = workingWindow();
     QScreen* screen = working ? working->screen() : QGuiApplication::primaryScreen();
     if (!screen) {
         window->resize(wanted);
