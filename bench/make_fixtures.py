@@ -17,6 +17,9 @@ real-large/   paging through distinct pages only; the first 243 of each are writ
               the others are copies of them under their own names, each with its own
               stylesheet and background and its own links to the parts of the page it copies
 busy/         a page whose script never ends
+search-4500/  4,500 saved pages for the search: 50-200 KB of prose each, with an inline style
+              and script; one in nine a .mht archive (the page in base64, a picture beside it),
+              one in five in Japanese, one in twenty of those in Shift_JIS
 
 The web pages of the scan folders are tiny pages that paint their own background colour
 (named in the file name, like the saved pages'); every other file is empty: the scan reads
@@ -365,6 +368,52 @@ def large_real_pages(root, name):
             f.write(source_html.replace((source_stem + "_files/").encode(), (files + "/").encode()))
 
 
+JAPANESE = ("今日 天気 晴れ 雨 東京 大阪 京都 駅 電車 新聞 記事 写真 公園 桜 紅葉 料理 "
+            "旅行 山 川 海 町 市場 図書館 学校 先生 学生 仕事 会社 会議 手紙 季節 冬 夏 "
+            "朝 夜 港 橋 窓 古い 新しい 静かな 大きな 小さな 歩く 見る 書く 読む 話す").split()
+
+
+def search_pages(root, name="search-4500", count=4500):
+    # Pages are put together from a pool of paragraphs, so that thousands are written in
+    # seconds; each page's mix of them is its own.
+    folder = os.path.join(root, name)
+    os.makedirs(folder)
+    rng = random.Random(name)
+    english = [prose(rng, 1)[:-1] for _ in range(800)]
+    japanese = ["<p>" + "".join(rng.choice(JAPANESE) + rng.choice("のはをにでとが、。")
+                                for _ in range(rng.randint(60, 160))) + "</p>" for _ in range(800)]
+    photo = photo_png(rng, 160, 120)
+    style = "<style>\n" + "".join(".c%d { color: #%06x; }\n" % (k, rng.randrange(1 << 24))
+                                  for k in range(150)) + "</style>"
+    script = "<script>\n" + "".join("function f%d(a) { return a * %d; }\n" % (k, k)
+                                    for k in range(150)) + "</script>"
+    for i in range(count):
+        jp = i % 5 == 2
+        pool = japanese if jp else english
+        size = rng.randint(50_000, 200_000)
+        body, total = [], 0
+        while total < size:
+            paragraph = rng.choice(pool)
+            body.append(paragraph)
+            total += len(paragraph.encode())
+        title = ("保存した記事 %d" if jp else "Saved story %d") % (i + 1)
+        sjis = jp and i % 20 == 7
+        html = ("<!DOCTYPE html>\n<html><head><meta charset=\"%s\"><title>%s</title>%s%s</head>"
+                "<body><h1>%s</h1>\n%s\n</body></html>\n"
+                % ("shift_jis" if sjis else "utf-8", title, style, script, title, "\n".join(body)))
+        data = html.encode("shift_jis" if sjis else "utf-8")
+        stem = "saved %05d" % (i + 1)
+        if i % 9 == 4:
+            base = "http://saved.invalid/%05d/" % (i + 1)
+            with open(os.path.join(folder, stem + ".mht"), "wb") as f:
+                kind = "text/html; charset=\"%s\"" % ("shift_jis" if sjis else "utf-8")
+                f.write(mht(stem, [(base + "index.htm", kind, data),
+                                   (base + "photo.png", "image/png", photo)]))
+        else:
+            with open(os.path.join(folder, stem + ".htm"), "wb") as f:
+                f.write(data)
+
+
 def busy_page(root):
     folder = os.path.join(root, "busy")
     os.makedirs(folder)
@@ -391,6 +440,7 @@ def main():
     large_small_pages(root, "pages-large")
     large_real_pages(root, "real-large")
     busy_page(root)
+    search_pages(root)
     print(root)
 
 

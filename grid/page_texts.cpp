@@ -11,10 +11,10 @@
 
 namespace {
 
-// A handful of readers: reading is mostly decoding, which spreads over cores, and the window
-// and the panes' renderers keep theirs.
+// A handful of readers (up to eight): reading is mostly decoding, which spreads over cores, and the
+// window and the panes' renderers keep theirs.
 unsigned ReaderCount() {
-    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
 }
 
 enum class ReadResult { Read, Unreadable, NotAFile };
@@ -89,6 +89,8 @@ void TPageTexts::Join() {
 }
 
 void TPageTexts::Work() {
+    std::string bytes;
+    kelmora::text::TPageScratch scratch;
     for (;;) {
         if (stop_.load(std::memory_order_relaxed))
             return;
@@ -97,7 +99,7 @@ void TPageTexts::Work() {
             return;
         Page& page = pages_[i];
         if (page.state != State::Kept && page.state != State::Skipped)
-            ReadPage(i);
+            ReadPage(i, bytes, scratch);
         page.hit = (page.state == State::Kept || page.state == State::Read) &&
                    kelmora::text::HoldsAll(page.text, words_);
         if (page.state == State::Read) {
@@ -108,9 +110,8 @@ void TPageTexts::Work() {
     }
 }
 
-void TPageTexts::ReadPage(size_t i) {
+void TPageTexts::ReadPage(size_t i, std::string& bytes, kelmora::text::TPageScratch& scratch) {
     Page& page = pages_[i];
-    std::string bytes;
     bool cut = false;
     switch (ReadStart(paths_[i], bytes, cut)) {
     case ReadResult::Unreadable:
@@ -122,10 +123,13 @@ void TPageTexts::ReadPage(size_t i) {
     case ReadResult::Read:
         break;
     }
-    page.text = kelmora::text::SearchTextOfPage(bytes, kelmora::text::KindOfPage(paths_[i]), cut);
+    page.text =
+        kelmora::text::SearchTextOfPage(bytes, kelmora::text::KindOfPage(paths_[i]), cut, scratch);
     if (page.text.size() > MaxPageText)
         page.text.resize(MaxPageText);
-    page.text.shrink_to_fit();
+    // Folding keeps most texts' length, so only a text far shorter than its room is moved.
+    if (page.text.capacity() > page.text.size() + page.text.size() / 4)
+        page.text.shrink_to_fit();
     // Kept while the folder's texts stay under their bound; past it, read for this search.
     const size_t size = page.text.size();
     size_t kept = kept_.load();

@@ -2,6 +2,8 @@
 // for the searches that follow, so that a later search only compares.
 #pragma once
 
+#include "text/page_text.h"
+
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -52,7 +54,8 @@ private:
         bool hit = false;
     };
     void Work();
-    void ReadPage(size_t i);
+    // Reads page i; `bytes` and `scratch` are the reader's room, used again.
+    void ReadPage(size_t i, std::string& bytes, kelmora::text::TPageScratch& scratch);
     void Join();
 
     std::vector<std::string> paths_;

@@ -43,58 +43,6 @@ const std::bitset<0x10000>& Unchanged() {
     return *unchanged;
 }
 
-void appendLowerAscii(std::string& out, std::string_view ascii) {
-    const size_t at = out.size();
-    out.append(ascii);
-    for (size_t i = at; i < out.size(); ++i)
-        if (out[i] >= 'A' && out[i] <= 'Z')
-            out[i] = static_cast<char>(out[i] + 32);
-}
-
-// Whether every character of a word that is not ASCII folds to itself; false for invalid
-// UTF-8 and characters beyond the BMP, which the slow way handles.
-bool foldsCharacterByCharacter(std::string_view word, const std::bitset<0x10000>& unchanged) {
-    const auto* p = reinterpret_cast<const unsigned char*>(word.data());
-    const size_t n = word.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            cp = (char32_t(c & 0x1F) << 6) | (p[i + 1] & 0x3F);
-            i += 2;
-        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
-                   (p[i + 2] & 0xC0) == 0x80) {
-            cp = (char32_t(c & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-            if (cp < 0x800)
-                return false;
-            i += 3;
-        } else {
-            return false;
-        }
-        if (!unchanged.test(cp))
-            return false;
-    }
-    return true;
-}
-
-bool isAscii(std::string_view word) {
-    size_t i = 0;
-    for (; i + 8 <= word.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, word.data() + i, 8);
-        if (w & 0x8080808080808080ull)
-            return false;
-    }
-    for (; i < word.size(); ++i)
-        if (static_cast<unsigned char>(word[i]) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 QString Folded(const QString& text) {
@@ -103,25 +51,83 @@ QString Folded(const QString& text) {
 
 std::string FoldedUtf8(std::string_view text) {
     const std::bitset<0x10000>& unchanged = Unchanged();
-    std::string out;
-    out.reserve(text.size());
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    // ASCII and the characters that fold to themselves keep their length; only words that
+    // take the slow way may grow the text.
+    std::string out(n, '\0');
+    size_t o = 0;
+    // Where the text after the last word that took the slow way begins, in both strings.
+    size_t plainFrom = 0;
     size_t i = 0;
-    while (i < text.size()) {
-        size_t j = i;
-        while (j < text.size() && !isAsciiSpace(text[j]))
-            ++j;
-        const std::string_view word = text.substr(i, j - i);
-        if (isAscii(word) || foldsCharacterByCharacter(word, unchanged)) {
-            appendLowerAscii(out, word);
-        } else {
-            const QString folded =
-                Folded(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
-            out += folded.toStdString();
+    auto slowWord = [&](size_t at) {
+        // The word holding `at`: from the white space before it (or where the text was last
+        // folded the slow way) to the white space after it.
+        size_t start = at;
+        while (start > plainFrom && !isAsciiSpace(text[start - 1]))
+            --start;
+        size_t end = at;
+        while (end < n && !isAsciiSpace(text[end]))
+            ++end;
+        o -= at - start;
+        const std::string_view word = text.substr(start, end - start);
+        const std::string folded =
+            Folded(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())))
+                .toStdString();
+        if (o + folded.size() + (n - end) > out.size())
+            out.resize(o + folded.size() + (n - end));
+        std::memcpy(out.data() + o, folded.data(), folded.size());
+        o += folded.size();
+        i = plainFrom = end;
+    };
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & (0x80 * ones)) == 0) {
+                const std::uint64_t fromA = w + (0x80 - 'A') * ones;
+                const std::uint64_t pastZ = w + (0x7F - 'Z') * ones;
+                w |= (fromA & ~pastZ & (0x80 * ones)) >> 2;
+                std::memcpy(out.data() + o, &w, 8);
+                o += 8;
+                i += 8;
+                continue;
+            }
         }
-        if (j < text.size())
-            out.push_back(text[j++]);
-        i = j;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            out[o++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            ++i;
+            continue;
+        }
+        // U+4000 to U+9FFF, the bulk of CJK ideographs, all fold to themselves.
+        if (c >= 0xE4 && c <= 0xE9 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+            (p[i + 2] & 0xC0) == 0x80) {
+            std::memcpy(out.data() + o, p + i, 3);
+            o += 3;
+            i += 3;
+            continue;
+        }
+        char32_t cp = 0;
+        size_t length = 0;
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            cp = (char32_t(c & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+                   (p[i + 2] & 0xC0) == 0x80) {
+            cp = (char32_t(c & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            length = cp < 0x800 ? 0 : 3;
+        }
+        if (length == 0 || !unchanged.test(cp)) {
+            slowWord(i);
+            continue;
+        }
+        std::memcpy(out.data() + o, p + i, length);
+        o += length;
+        i += length;
     }
+    out.resize(o);
     return out;
 }
 

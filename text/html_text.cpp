@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -366,21 +368,66 @@ QByteArray ImpliedEncoding(const QByteArray& html, const QByteArray& fallbackCod
     return IsValidUtf8(View(html)) ? QByteArray("UTF-8") : fallbackCodePage;
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// How many of the eight bytes, from the first, copy as they stand: not below 0x20 (white
+// space but the plain space, controls), '<' or '&', and no space after a space (nor a first
+// space after `before`, the byte written last, when that is a space). (The lowest flagged
+// byte of these tests is exact; flags above it may be false, which does not matter here.)
+size_t plainBytes(std::uint64_t w, bool spaceBefore) {
+    auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & (0x80 * kOnes); };
+    const std::uint64_t below = (w - 0x20 * kOnes) & ~w & (0x80 * kOnes);
+    const std::uint64_t spaces = zeroByte(w ^ (' ' * kOnes));
+    const std::uint64_t doubled = spaces & ((spaces << 8) | (spaceBefore ? 0x80u : 0u));
+    const std::uint64_t flags =
+        below | zeroByte(w ^ ('<' * kOnes)) | zeroByte(w ^ ('&' * kOnes)) | doubled;
+    if (flags == 0)
+        return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<size_t>(std::countr_zero(flags)) / 8;
+    return 0;
+}
+
+} // namespace
+
 std::string VisibleTextUtf8(std::string_view html, TitleText title) {
     std::string out;
-    out.reserve(html.size());
+    VisibleTextUtf8(html, title, out);
+    return out;
+}
+
+void VisibleTextUtf8(std::string_view html, TitleText title, std::string& out) {
+    // The text is never longer than the page: every reference is longer than its character
+    // and every space stands for at least one byte of space or markup.
+    out.resize(html.size());
+    char* const w = out.data();
+    size_t o = 0;
     bool space = false;
-    auto spaceHere = [&] { space = !out.empty(); };
-    auto put = [&](std::string_view bytes) {
-        if (space) {
-            out.push_back(' ');
-            space = false;
-        }
-        out.append(bytes);
-    };
     const size_t n = html.size();
     size_t i = 0;
     while (i < n) {
+        if (i + 8 <= n) {
+            // Plain bytes up to the first that is space or markup, eight at a time; the
+            // output never runs ahead of the input, so eight bytes always fit.
+            std::uint64_t chunk;
+            std::memcpy(&chunk, html.data() + i, 8);
+            // A space first copies only where it parts two words.
+            const bool spaceBefore = space || o == 0 || w[o - 1] == ' ';
+            const size_t plain = plainBytes(chunk, spaceBefore);
+            if (plain > 0) {
+                if (space) {
+                    w[o++] = ' ';
+                    space = false;
+                }
+                std::memcpy(w + o, &chunk, 8);
+                o += plain;
+                i += plain;
+                if (plain == 8)
+                    continue;
+            }
+        }
         const char c = html[i];
         if (c == '<') {
             if (html.compare(i, 4, "<!--") == 0) {
@@ -391,7 +438,11 @@ std::string VisibleTextUtf8(std::string_view html, TitleText title) {
             const size_t gt = html.find('>', i + 1);
             if (gt == std::string_view::npos) {
                 // A '<' that opens no tag is text.
-                put("<");
+                if (space) {
+                    w[o++] = ' ';
+                    space = false;
+                }
+                w[o++] = '<';
                 ++i;
                 continue;
             }
@@ -415,40 +466,48 @@ std::string VisibleTextUtf8(std::string_view html, TitleText title) {
                 const size_t end = findIgnoringCase(html, endTag, gt + 1);
                 const size_t close = end == std::string_view::npos ? end : html.find('>', end);
                 i = close == std::string_view::npos ? n : close + 1;
-                spaceHere();
+                space = o > 0 && w[o - 1] != ' ';
                 continue;
             }
             if (isBreakingTag(name) ||
                 (title == TitleText::Keep && equalsIgnoringCase(name, "title")))
-                spaceHere();
+                space = space || (o > 0 && w[o - 1] != ' ');
             i = gt + 1;
             continue;
         }
         if (c == '&') {
             const auto [code, length] = referenceAt(html.substr(i, 16));
+            if (space) {
+                w[o++] = ' ';
+                space = false;
+            }
             if (length == 0) {
-                put("&");
+                w[o++] = '&';
                 ++i;
                 continue;
             }
             std::string character;
             appendUtf8(character, code);
-            put(character);
+            std::memcpy(w + o, character.data(), character.size());
+            o += character.size();
             i += length;
             continue;
         }
         if (isAsciiSpace(c)) {
-            spaceHere();
+            space = space || (o > 0 && w[o - 1] != ' ');
             ++i;
             continue;
         }
-        size_t j = i + 1;
-        while (j < n && html[j] != '<' && html[j] != '&' && !isAsciiSpace(html[j]))
-            ++j;
-        put(html.substr(i, j - i));
-        i = j;
+        if (space) {
+            w[o++] = ' ';
+            space = false;
+        }
+        w[o++] = c;
+        ++i;
     }
-    return out;
+    if (o > 0 && w[o - 1] == ' ')
+        --o;
+    out.resize(o);
 }
 
 QString VisibleText(const QString& html) {

@@ -47,6 +47,8 @@ enum class TitleText { Drop, Keep };
 // line (paragraphs, cells, line breaks) part words; the others may sit inside a word, which
 // matters for languages written without spaces. The title is kept or left out.
 std::string VisibleTextUtf8(std::string_view html, TitleText title);
+// The same into `out`, whose room is used again.
+void VisibleTextUtf8(std::string_view html, TitleText title, std::string& out);
 
 // The same for decoded text, with every kind of white space collapsed; the title is left out
 // (a help topic's title is shown and searched apart).

@@ -209,8 +209,8 @@ std::string DecodedBase64(std::string_view body) {
             t[static_cast<unsigned char>(alphabet[k])] = static_cast<std::int8_t>(k);
         return t;
     }();
-    std::string out;
-    out.reserve(body.size() / 4 * 3);
+    std::string out(body.size() / 4 * 3 + 3, '\0');
+    char* w = out.data();
     std::uint32_t bits = 0;
     int count = 0;
     for (const char c : body) {
@@ -221,19 +221,20 @@ std::string DecodedBase64(std::string_view body) {
             continue;
         bits = (bits << 6) | static_cast<std::uint32_t>(v);
         if (++count == 4) {
-            out.push_back(static_cast<char>(bits >> 16));
-            out.push_back(static_cast<char>(bits >> 8));
-            out.push_back(static_cast<char>(bits));
+            *w++ = static_cast<char>(bits >> 16);
+            *w++ = static_cast<char>(bits >> 8);
+            *w++ = static_cast<char>(bits);
             bits = 0;
             count = 0;
         }
     }
     if (count == 3) {
-        out.push_back(static_cast<char>(bits >> 10));
-        out.push_back(static_cast<char>(bits >> 2));
+        *w++ = static_cast<char>(bits >> 10);
+        *w++ = static_cast<char>(bits >> 2);
     } else if (count == 2) {
-        out.push_back(static_cast<char>(bits >> 4));
+        *w++ = static_cast<char>(bits >> 4);
     }
+    out.resize(static_cast<size_t>(w - out.data()));
     return out;
 }
 

@@ -23,10 +23,10 @@ std::string_view withoutCutCharacter(std::string_view bytes) {
     return bytes;
 }
 
-std::string htmlText(std::string_view html, std::string_view charset) {
-    std::string storage;
-    const std::string_view utf8 = Utf8Html(html, storage, charset, {});
-    return FoldedUtf8(VisibleTextUtf8(utf8, TitleText::Keep));
+std::string htmlText(std::string_view html, std::string_view charset, TPageScratch& scratch) {
+    const std::string_view utf8 = Utf8Html(html, scratch.decoded, charset, {});
+    VisibleTextUtf8(utf8, TitleText::Keep, scratch.visible);
+    return FoldedUtf8(scratch.visible);
 }
 
 } // namespace
@@ -41,21 +41,26 @@ PageKind KindOfPage(std::string_view name) {
 }
 
 std::string SearchTextOfPage(std::string_view bytes, PageKind kind, bool cut) {
+    TPageScratch scratch;
+    return SearchTextOfPage(bytes, kind, cut, scratch);
+}
+
+std::string SearchTextOfPage(std::string_view bytes, PageKind kind, bool cut,
+                             TPageScratch& scratch) {
     if (cut)
         bytes = withoutCutCharacter(bytes);
     if (kind == PageKind::Html)
-        return htmlText(bytes, {});
+        return htmlText(bytes, {}, scratch);
     std::string text;
     for (const TextPart& part : TextParts(bytes)) {
         if (!text.empty())
             text.push_back(' ');
         if (part.html) {
-            text += htmlText(part.body, part.charset);
+            text += htmlText(part.body, part.charset, scratch);
         } else {
             // Plain text is read in the charset its part names, or, naming none, as UTF-8
             // when it is, else as Japanese.
-            std::string storage;
-            text += FoldedUtf8(Utf8Html(part.body, storage, part.charset, {}));
+            text += FoldedUtf8(Utf8Html(part.body, scratch.decoded, part.charset, {}));
         }
     }
     return text;

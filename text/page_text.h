@@ -16,4 +16,12 @@ PageKind KindOfPage(std::string_view name);
 // the start of a longer file, whose last character may be cut off.
 std::string SearchTextOfPage(std::string_view bytes, PageKind kind, bool cut);
 
+// Room for the steps between a page's bytes and its text, used again page after page.
+struct TPageScratch {
+    std::string decoded;
+    std::string visible;
+};
+std::string SearchTextOfPage(std::string_view bytes, PageKind kind, bool cut,
+                             TPageScratch& scratch);
+
 } // namespace kelmora::text
