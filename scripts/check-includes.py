@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks that no include runs back up from a lower room of the source tree.
 
-Usage: check-includes.py LINK_GRAPH
+Usage: check-includes.py LINK_GRAPH [ROOT]
 
 LINK_GRAPH is the file the configuration writes (build/link_graph.txt): every target with its
-folder, its sources and the targets it links. Two rules:
+folder, its sources and the targets it links. ROOT is the tree the folders are in (the
+repository's by default; relative folders are taken from it). Two rules:
 
 - A file may include the headers of its own target and those of the targets it links, with
   what they pass on to their users (their public links); a library linked privately stays
@@ -44,7 +45,7 @@ def files_of(targets, root):
     for target in targets.values():
         files = set()
         for source in target["sources"]:
-            path = os.path.normpath(os.path.join(target["dir"], source))
+            path = os.path.normpath(os.path.join(root, target["dir"], source))
             if path.startswith(root + os.sep) and path.endswith((".h", ".cpp")):
                 files.add(os.path.relpath(path, root))
         target["files"] = files
@@ -112,11 +113,13 @@ def cycles(edges):
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     graph = argv[1]
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = os.path.abspath(
+        argv[2] if len(argv) == 3 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    )
     targets = read_graph(graph)
     files_of(targets, root)
     listed = set().union(*(t["files"] for t in targets.values()))
