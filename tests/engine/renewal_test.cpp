@@ -2,8 +2,9 @@
 // for the opener; a busy pane (a page that spins after loading) is renewed when it is given
 // its next page; a renderer past its memory budget loses its page at once; one that grew
 // past its first page is renewed at the next page, and after heavy pages the pane's next
-// pages come in fresh renderers; one that holds what a heavy page left is renewed while the
-// panes are idle (its page loaded again in a fresh renderer), unless the page was scrolled.
+// pages come in fresh renderers; one that holds what a heavy page left gets a spare while
+// the panes are idle, a fresh renderer that takes its next page (its page is not loaded
+// again, and a scrolled page keeps its place).
 // Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
@@ -12,6 +13,7 @@
 #include "vcl/browser/webbrowser.h"
 #include "vcl/sysutils.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -163,27 +165,34 @@ TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesCome
     EXPECT_NE(PaneView(1)->page()->renderProcessPid(), second);
 }
 
-TEST_F(EngineTest, ARendererThatGrewIsRenewedWhileThePanesAreIdle) {
+TEST_F(EngineTest, ARendererThatGrewGetsASpareWhileIdleAndTheSpareTakesTheNextPage) {
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
     ASSERT_TRUE(PaneShows(1, Green));
     const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
     QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
-    const std::string keeps = Dir.Touch("keeps.htm", KeepsPage());
-    Form->ShowInPane(vcl::WideString(keeps), 1, 0);
+    Form->ShowInPane(vcl::WideString(Dir.Touch("keeps.htm", KeepsPage())), 1, 0);
     ASSERT_TRUE(PaneShows(1, Red));
+    QPointer<QWebEnginePage> shown = PaneView(1)->page();
+    int loads = 0;
+    QObject::connect(shown, &QWebEnginePage::loadStarted, [&loads] { ++loads; });
 
-    // Asked nothing, the pane loads its page again in a fresh renderer and shows it there;
-    // the grown renderer goes away.
-    ASSERT_TRUE(WaitUntil([&] { return PaneView(1)->page()->renderProcessPid() != first; }));
-    const int renewed = static_cast<int>(PaneView(1)->page()->renderProcessPid());
-    EXPECT_EQ(PaneView(1)->url(), QUrl::fromLocalFile(QString::fromStdString(keeps)));
-    EXPECT_TRUE(PaneShows(1, Red));
-    EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
+    // Asked nothing, the pane starts a second renderer; its page stays where it is, in the
+    // renderer that grew, and is not loaded again.
+    ASSERT_TRUE(WaitUntil([&] { return RendererProcesses().size() == 2; }));
+    QTest::qWait(2 * vcl::RendererLimits->IdleQuietMs);
+    EXPECT_EQ(RendererProcesses().size(), 2u);
+    EXPECT_EQ(PaneView(1)->page(), shown.data());
+    EXPECT_EQ(shown->renderProcessPid(), first);
+    EXPECT_EQ(loads, 0);
+    std::vector<int> spare = RendererProcesses();
+    std::erase(spare, first);
 
-    // Its next page goes to that renderer, which holds one page.
+    // The next page goes to that renderer, the pane shows it, and the grown one goes away.
     Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
     EXPECT_TRUE(PaneShows(1, Blue));
-    EXPECT_EQ(PaneView(1)->page()->renderProcessPid(), renewed);
+    EXPECT_TRUE(WaitUntil([&] { return CentreColour(Form->PaneBrowser(1)->Handle()) == Blue; }));
+    EXPECT_EQ(std::vector<int>{static_cast<int>(PaneView(1)->page()->renderProcessPid())}, spare);
+    EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
     EXPECT_TRUE(Dialogs->empty());
 }
 
@@ -199,7 +208,8 @@ TEST_F(EngineTest, AScrolledPaneKeepsItsRendererUntilItsNextPage) {
                      1, 0);
     ASSERT_TRUE(PaneShows(1, Red));
     ASSERT_TRUE(WaitUntil([&] { return !PaneView(1)->page()->scrollPosition().isNull(); }));
-    QTest::qWait(vcl::RendererLimits->IdleQuietMs + vcl::RendererLimits->CopyLoadMs / 2);
+    // Time for the pane to prepare a spare: the page keeps its place and its renderer.
+    QTest::qWait(vcl::RendererLimits->IdleQuietMs + 2000);
     EXPECT_EQ(PaneView(1)->page()->renderProcessPid(), first);
     EXPECT_FALSE(PaneView(1)->page()->scrollPosition().isNull());
 

@@ -82,7 +82,7 @@ const QUrl& blank() {
 } // namespace
 
 TQtWebEngine::TQtWebEngine()
-    : frame_(makeFrame()), view_(new TPaneView),
+    : frame_(makeFrame()), view_(new TPaneView), shown_(view_),
       zoom_(new TPageZoom(frame_, [this] { return page_; })), pointer_(new TPointerInput(frame_)) {
     stackOf(frame_)->addWidget(view_);
     frame_->setFocusProxy(view_);
@@ -107,11 +107,11 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
         return;
     }
     EnsurePage();
-    // A renewal while idle that has not finished is of the page the pane leaves.
-    DropCopy();
     const TRendererDecision decision = Decide(TRendererMoment::NextPage, current_, Facts());
     heavyRenewals_ = decision.HeavyRenewalsOwed;
-    if (decision.Action == TRendererAction::RenewNow)
+    if (decision.Action == TRendererAction::RenewNow && spare_.page)
+        TakeSpare();
+    else if (decision.Action == TRendererAction::RenewNow)
         RenewPage();
     lastLoad_.start();
     idle_queue::Activity();
@@ -123,18 +123,15 @@ TPaneFacts TQtWebEngine::Facts() const {
     facts.KeepsHistory = keepsHistory_;
     facts.Loading = page_ && page_->isLoading();
     facts.SinceLoadMs = lastLoad_.isValid() ? lastLoad_.elapsed() : -1;
-    QWidget* focus = QApplication::focusWidget();
-    facts.Focused = focus && frame_->isAncestorOf(focus);
-    facts.Scrolled = page_ && !page_->scrollPosition().isNull();
     facts.Blank = !page_ || page_->url() == blank();
     facts.HeavyRenewalsOwed = heavyRenewals_;
-    facts.Preparing = copy_.page != nullptr;
+    facts.Preparing = spare_.page != nullptr;
     return facts;
 }
 
 TRendererDecision TQtWebEngine::Decide(TRendererMoment moment, int serial,
                                        const TPaneFacts& facts) const {
-    const TRendererCheck* check = serial == copy_.serial ? copy_.check : check_;
+    const TRendererCheck* check = serial == spare_.serial ? spare_.check : check_;
     const TRendererReadings readings =
         moment == TRendererMoment::Probe ? check->Readings() : check->ReadNow();
     return DecideRenderer(moment, readings, facts);
@@ -146,7 +143,7 @@ bool TQtWebEngine::Loading() const {
 }
 
 void TQtWebEngine::Probed(int serial) {
-    if (serial != current_ && serial != copy_.serial)
+    if (serial != current_ && serial != spare_.serial)
         return;
     if (Decide(TRendererMoment::Probe, serial, Facts()).Action == TRendererAction::RenewNow)
         // The page (and its check with it) is replaced there, outside the probe.
@@ -154,7 +151,7 @@ void TQtWebEngine::Probed(int serial) {
 }
 
 void TQtWebEngine::Flooded(int serial) {
-    if (serial != current_ && serial != copy_.serial)
+    if (serial != current_ && serial != spare_.serial)
         return;
     TPaneFacts facts = Facts();
     facts.ConsoleFlooded = true;
@@ -164,7 +161,7 @@ void TQtWebEngine::Flooded(int serial) {
 
 void TQtWebEngine::SetVerticalScrollBarVisible(bool visible) {
     scrollBars_ = visible;
-    for (QWebEnginePage* page : {page_, copy_.page})
+    for (QWebEnginePage* page : {page_, spare_.page})
         if (page)
             page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);
 }
@@ -211,7 +208,6 @@ void TQtWebEngine::RenewPage() {
     // The former page, and its renderer with it, goes once this call is done: taking it down
     // here would hold up the next pane's page when the panes are renewed one after another.
     // Its check goes at once.
-    DropCopy();
     delete check_;
     if (page_)
         page_->deleteLater();
@@ -232,13 +228,11 @@ TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
                      });
     QObject::connect(page, &QWebEnginePage::loadFinished, view, [this, serial](bool ok) {
         idle_queue::Activity();
-        if (serial == current_ && ok)
+        if (serial != current_)
+            return;
+        ShowCurrent();
+        if (ok)
             AskForIdleRenewal();
-        else if (serial == copy_.serial && ok)
-            QTimer::singleShot(RendererLimits->CopyPaintMs, frame_,
-                               [this, serial] { SwapInCopy(serial); });
-        else if (serial == copy_.serial)
-            DropCopy();
     });
     page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
     static_cast<TPaneView*>(view)->Adopt(page);
@@ -249,8 +243,8 @@ void TQtWebEngine::LosePage(int serial) {
     // A renderer past its budget, or whose page floods its console, loses its page at once;
     // the pane stays blank until it is given its next address. Word of it that comes after
     // the pane has had its page renewed for another reason is for a page already gone.
-    if (serial == copy_.serial)
-        DropCopy();
+    if (serial == spare_.serial)
+        DropSpare();
     if (serial != current_)
         return;
     RenewPage();
@@ -258,58 +252,59 @@ void TQtWebEngine::LosePage(int serial) {
 }
 
 void TQtWebEngine::AskForIdleRenewal() {
-    idle_queue::Request(this, [this] { RenewWhileIdle(); });
+    idle_queue::Request(this, [this] { PrepareSpare(); });
 }
 
-void TQtWebEngine::RenewWhileIdle() {
-    const TRendererDecision decision = Decide(TRendererMoment::Idle, current_, Facts());
-    if (decision.Action == TRendererAction::AskLater)
-        AskForIdleRenewal();
-    if (decision.Action != TRendererAction::PrepareSpare)
+void TQtWebEngine::PrepareSpare() {
+    if (Decide(TRendererMoment::Idle, current_, Facts()).Action != TRendererAction::PrepareSpare)
         return;
+    // A page in a view under the shown one: shown, the view starts the page's renderer
+    // before it is given an address.
     auto* view = new TPaneView;
-    // Under the shown view, where the user does not see it load.
     stackOf(frame_)->addWidget(view);
-    copy_ = MakePage(view);
-    copy_.page->setZoomFactor(zoom_->Factor());
-    copy_.page->load(page_->url());
-    QTimer::singleShot(RendererLimits->CopyLoadMs, view, [this, serial = copy_.serial] {
-        if (serial == copy_.serial)
-            DropCopy();
+    spare_ = MakePage(view);
+}
+
+void TQtWebEngine::TakeSpare() {
+    // The pane's page goes once the spare's has loaded, or at once if the pane has not shown
+    // it yet (the pane changed its page again meanwhile).
+    delete check_;
+    if (view_ != shown_)
+        idle_queue::Dispose(view_);
+    view_ = spare_.view;
+    page_ = spare_.page;
+    check_ = spare_.check;
+    current_ = spare_.serial;
+    spare_ = {};
+    zoom_->Apply();
+    // A page that takes long to load shows as it comes, as in a view of its own.
+    QTimer::singleShot(RendererLimits->SpareShowMs, view_, [this, serial = current_] {
+        if (serial == current_)
+            ShowCurrent();
     });
 }
 
-void TQtWebEngine::SwapInCopy(int serial) {
-    if (serial != copy_.serial)
+void TQtWebEngine::ShowCurrent() {
+    if (view_ == shown_)
         return;
-    // The user may have taken to the pane while the copy loaded: it would lose its place.
-    if (const TPaneFacts facts = Facts(); facts.Scrolled || facts.Focused) {
-        DropCopy();
-        return;
-    }
-    delete check_;
-    QWebEngineView* former = view_;
-    view_ = copy_.view;
-    page_ = copy_.page;
-    check_ = copy_.check;
-    current_ = copy_.serial;
-    copy_ = {};
-    // The renderer holds one page again: no more renewals are owed for heavy pages.
-    heavyRenewals_ = 0;
-    zoom_->Apply();
+    QWebEngineView* former = shown_;
+    const bool focused = former->hasFocus() || former->isAncestorOf(QApplication::focusWidget());
+    shown_ = view_;
     stackOf(frame_)->setCurrentWidget(view_);
     frame_->setFocusProxy(view_);
-    // The panes are idle: the former page and its renderer can go at once.
+    if (focused)
+        view_->setFocus();
+    // Its renderer goes once the panes are quiet, not while they load their pages.
     former->hide();
-    former->deleteLater();
+    idle_queue::Dispose(former);
 }
 
-void TQtWebEngine::DropCopy() {
-    if (!copy_.view)
+void TQtWebEngine::DropSpare() {
+    if (!spare_.view)
         return;
-    copy_.view->hide();
-    idle_queue::Dispose(copy_.view);
-    copy_ = {};
+    spare_.view->hide();
+    idle_queue::Dispose(spare_.view);
+    spare_ = {};
 }
 
 } // namespace vcl

@@ -33,10 +33,10 @@ constexpr int ScriptHeapMegabytes = 512;
 // the first address the pane is given: the opener, which only ever opens new windows, never
 // starts a renderer. When the pane's renderer is kept and when it is renewed (a fresh page
 // in a fresh renderer) is decided by its policy (renderer_policy.h); this class gathers what
-// the policy decides on and carries out what it says. A renderer renewed while the panes are
-// idle (idle_renewal.h) loads the pane's page again in a view of its own under the shown
-// one, and that view takes the shown one's place once its page has loaded; so the next page
-// goes to a renderer that holds one page.
+// the policy decides on and carries out what it says. A fresh renderer made while the panes
+// are idle (idle_renewal.h) is a spare: a page in a view of its own under the shown one,
+// which takes the pane's next address; its view takes the shown one's place once that page
+// has loaded, so that the user never sees a page load, and no page is loaded twice.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -49,7 +49,8 @@ public:
     double ZoomFactor() const override;
     void SetZoomWheelHandler(std::function<void(int)> handler) override;
     void EnableBrowserKeys() override;
-    // The view that shows the pane's page; a renewal while idle puts another in its place.
+    // The view of the pane's page. A spare's view, once it has the pane's page, is on top once
+    // that page has loaded.
     QWebEngineView* View() const { return view_; }
     // The find bar of a control with a browser's keys; null without them.
     TFindBar* FindBar() const { return findBar_; }
@@ -69,21 +70,25 @@ private:
     void LosePage(int serial);
     // What the pane knows about itself, for its policy.
     TPaneFacts Facts() const;
-    // The policy's word on the page of `serial` (the pane's or its copy's) at `moment`.
+    // The policy's word on the page of `serial` (the pane's or its spare's) at `moment`.
     TRendererDecision Decide(TRendererMoment moment, int serial, const TPaneFacts& facts) const;
     // Whether the pane's page is loading (a stuck load holds nothing up).
     bool Loading() const;
     void Probed(int serial);
     void Flooded(int serial);
     void AskForIdleRenewal();
-    void RenewWhileIdle();
-    void SwapInCopy(int serial);
-    void DropCopy();
-    QWidget* frame_; // the control's window: the pane's view, and a renewal's under it
-    QWebEngineView* view_;
+    void PrepareSpare();
+    // The spare takes the pane's next address.
+    void TakeSpare();
+    // Puts the view of the pane's page on top, where a spare's is once its page has loaded.
+    void ShowCurrent();
+    void DropSpare();
+    QWidget* frame_;        // the control's window: the pane's views on top of each other
+    QWebEngineView* view_;  // the view of the pane's page
+    QWebEngineView* shown_; // the view on top: view_, or the former one until view_'s page loads
     QWebEnginePage* page_ = nullptr;
-    // The pane's page loading again in a fresh renderer, while idle.
-    TPagePart copy_;
+    // A fresh page and renderer, made while idle, for the pane's next address.
+    TPagePart spare_;
     int serials_ = 0;
     int current_ = 0; // the serial of page_
     TRendererCheck* check_ = nullptr;

@@ -111,8 +111,6 @@ void TRendererCheck::Tick() {
     const qint64 pid = page_->renderProcessPid();
     const TResident resident = residentOf(pid);
     const long cpu = cpuTicks(pid);
-    last_.OwnChangeBytes =
-        resident.own >= 0 && last_.OwnBytes >= 0 ? std::abs(resident.own - last_.OwnBytes) : -1;
     last_.CpuTicks = cpu >= 0 && lastCpuTicks_ >= 0 ? std::max(0L, cpu - lastCpuTicks_) : -1;
     lastCpuTicks_ = cpu;
     last_.OwnBytes = resident.own;

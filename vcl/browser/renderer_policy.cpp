@@ -19,11 +19,6 @@ bool busy(const TRendererReadings& r, const TRendererLimits& limits) {
     return r.SinceAnswerMs > limits.BusyMs;
 }
 
-bool atRest(const TRendererReadings& r, const TRendererLimits& limits) {
-    return r.OwnChangeBytes >= 0 && r.OwnChangeBytes <= limits.RestBytes && r.CpuTicks >= 0 &&
-           r.CpuTicks <= limits.RestCpuTicks;
-}
-
 bool owesHeavyRenewal(const TRendererReadings& r, const TPaneFacts& pane) {
     return pane.HeavyRenewalsOwed > 0 && r.PagesShown > 0;
 }
@@ -67,18 +62,11 @@ TRendererDecision atNextPage(const TRendererReadings& r, const TPaneFacts& pane,
 TRendererDecision atIdle(const TRendererReadings& r, const TPaneFacts& pane,
                          const TRendererLimits& limits) {
     const int owed = pane.HeavyRenewalsOwed;
-    if (!limits.RenewWhileIdle || pane.KeepsHistory || pane.Blank || pane.Preparing ||
-        !holdsHeavyPages(r, pane, limits))
-        return {Action::Keep, owed};
-    // The page is loaded again in the fresh renderer: that must change nothing the user
-    // sees, so not for a page scrolled or being used (it would lose its place, or what was
-    // typed into it).
-    if (pane.Scrolled || pane.Focused)
-        return {Action::Keep, owed};
-    // Not while the page is busy, or still at work (it would only run twice).
-    if (busy(r, limits) || !atRest(r, limits) || pane.Loading)
-        return {Action::AskLater, owed};
-    return {Action::PrepareSpare, owed};
+    // The spare changes nothing the pane shows: a page scrolled, in use or still at work
+    // keeps its place and its renderer until the pane's next page.
+    const bool wanted = limits.RenewWhileIdle && !pane.KeepsHistory && !pane.Blank &&
+                        !pane.Preparing && holdsHeavyPages(r, pane, limits);
+    return {wanted ? Action::PrepareSpare : Action::Keep, owed};
 }
 
 } // namespace

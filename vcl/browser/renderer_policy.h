@@ -17,9 +17,10 @@
 //   pages.
 // - A renewal at a page change puts a renderer's start on the user's wait. So while the
 //   panes are idle, a pane whose renderer holds what heavy pages left behind prepares a
-//   fresh renderer there and then (idle_renewal.h). Only heavy renderers: a renderer that
-//   grew a little is renewed at its next page, which costs less than the slower first pages
-//   of a young renderer would at every page.
+//   spare (idle_renewal.h): a fresh page and renderer that takes the pane's next address.
+//   Only heavy renderers: a renderer that grew a little is renewed at its next page, which
+//   costs less than the slower first pages of a young renderer would at every page, and a
+//   spare at rest holds memory of its own.
 #pragma once
 
 #include "seam/seam.h"
@@ -65,15 +66,12 @@ struct TRendererLimits {
     bool RenewWhileIdle = true;
     int IdleQuietMs = 300;
     int IdleStepMs = 15;
-    // A renderer at rest over a probe: at most this much processor time (clock ticks) and
-    // this change of its own memory. A page that still runs scripts, animates or allocates
-    // is not.
+    // A renderer that used at most this much processor time (clock ticks) over a probe was
+    // at rest: what the program gained meanwhile is not its page's doing (program_memory.h).
     long RestCpuTicks = 2;
-    std::int64_t RestBytes = std::int64_t(1) << 20;
-    // How long the fresh renderer may take to load the pane's page before it is given up,
-    // and the time left, once it has, for its first frame.
-    int CopyLoadMs = 5000;
-    int CopyPaintMs = 100;
+    // A spare that has taken the pane's address shows once its page has loaded, or after
+    // this long: a page that takes long to load shows as it comes.
+    int SpareShowMs = 1000;
 };
 extern kelmora::Seam<TRendererLimits> RendererLimits;
 
@@ -86,8 +84,7 @@ struct TRendererReadings {
     std::int64_t ResidentBytes = -1;
     // Since it last answered the probe (or since it started).
     std::int64_t SinceAnswerMs = 0;
-    // Over the last probe: the change of its own memory and the processor time it used.
-    std::int64_t OwnChangeBytes = -1;
+    // The processor time it used over the last probe, in clock ticks.
     long CpuTicks = -1;
     // How many pages it has finished loading (blank ones not counted).
     int PagesShown = 0;
@@ -104,15 +101,12 @@ struct TPaneFacts {
     bool Loading = false;
     // Since it was last sent an address; -1: never.
     std::int64_t SinceLoadMs = -1;
-    // Its page is scrolled away from its top, or the keyboard focus is in the pane.
-    bool Scrolled = false;
-    bool Focused = false;
     // It shows a blank page.
     bool Blank = false;
     // How many of the next pages are owed a fresh renderer for heavy pages.
     int HeavyRenewalsOwed = 0;
     bool ConsoleFlooded = false;
-    // A fresh renderer is already being prepared.
+    // It has a spare.
     bool Preparing = false;
 };
 
@@ -128,9 +122,7 @@ enum class TRendererAction {
     // A fresh renderer now: at a page change for the next page, otherwise the pane loses
     // its page.
     RenewNow,
-    // Nothing now; ask again when the panes are next idle.
-    AskLater,
-    // The panes are idle: prepare a fresh renderer for the pane.
+    // The panes are idle: prepare a spare, a fresh renderer for the pane's next address.
     PrepareSpare,
 };
 

@@ -15,15 +15,13 @@ using vcl::TRendererReadings;
 
 constexpr std::int64_t MB = std::int64_t(1) << 20;
 
-// A renderer at rest that has shown `pages` pages and grown by `grown` since its first one.
+// A renderer that has shown `pages` pages and grown by `grown` since its first one.
 TRendererReadings Grown(std::int64_t grown, int pages = 3) {
     TRendererReadings r;
     r.FirstPageOwnBytes = 60 * MB;
     r.OwnBytes = 60 * MB + grown;
     r.ResidentBytes = 150 * MB + grown;
     r.SinceAnswerMs = 100;
-    r.OwnChangeBytes = 0;
-    r.CpuTicks = 0;
     r.PagesShown = pages;
     return r;
 }
@@ -160,43 +158,31 @@ TEST(RendererPolicy, AtAPageChangeAStuckBusyOrGrownRendererIsRenewed) {
     Check(cases);
 }
 
-TEST(RendererPolicy, WhileIdleOnlyAHeavyRendererAtRestInAnUntouchedPaneIsPrepared) {
+TEST(RendererPolicy, WhileIdleOnlyAHeavyRendererGetsASpare) {
     const TRendererMoment idle = TRendererMoment::Idle;
     const TRendererReadings heavy = Grown(4 * MB + 1);
     const auto pane = [](auto change) { return With(Shown(), change); };
-    const auto reading = [&](auto change) { return With(heavy, change); };
     const Case cases[] = {
-        {"a heavy renderer at rest", idle, heavy, Shown(), TRendererAction::PrepareSpare, 0},
+        {"a heavy renderer", idle, heavy, Shown(), TRendererAction::PrepareSpare, 0},
         {"owed renewals for heavy pages", idle, Grown(0, 1), Shown(5),
          TRendererAction::PrepareSpare, 5},
         {"owed, nothing shown yet", idle, Grown(0, 0), Shown(5), TRendererAction::Keep, 5},
         {"a renderer that grew a little", idle, Grown(4 * MB), Shown(), TRendererAction::Keep, 0},
-        // The pane's facts that rule it out.
+        {"growth not known", idle, TRendererReadings{}, Shown(), TRendererAction::Keep, 0},
+        // A spare changes nothing the pane shows: its page may be in use or at work.
+        {"still loading", idle, heavy, pane([](auto& f) { f.Loading = true; }),
+         TRendererAction::PrepareSpare, 0},
+        {"busy", idle, With(heavy, [](auto& r) { r.SinceAnswerMs = 5000; }), Shown(),
+         TRendererAction::PrepareSpare, 0},
+        // What rules it out.
         {"renewal while idle switched off", idle, heavy, Shown(), TRendererAction::Keep, 0,
          vcl::TRendererLimits{.RenewWhileIdle = false}},
         {"a browser's pane", idle, heavy, pane([](auto& f) { f.KeepsHistory = true; }),
          TRendererAction::Keep, 0},
         {"a blank page", idle, heavy, pane([](auto& f) { f.Blank = true; }), TRendererAction::Keep,
          0},
-        {"already preparing", idle, heavy, pane([](auto& f) { f.Preparing = true; }),
+        {"a spare already", idle, heavy, pane([](auto& f) { f.Preparing = true; }),
          TRendererAction::Keep, 0},
-        {"a scrolled page", idle, heavy, pane([](auto& f) { f.Scrolled = true; }),
-         TRendererAction::Keep, 0},
-        {"the focus in the pane", idle, heavy, pane([](auto& f) { f.Focused = true; }),
-         TRendererAction::Keep, 0},
-        // A renderer not at rest: later.
-        {"still loading", idle, heavy, pane([](auto& f) { f.Loading = true; }),
-         TRendererAction::AskLater, 0},
-        {"busy", idle, reading([](auto& r) { r.SinceAnswerMs = 1001; }), Shown(),
-         TRendererAction::AskLater, 0},
-        {"using the processor", idle, reading([](auto& r) { r.CpuTicks = 3; }), Shown(),
-         TRendererAction::AskLater, 0},
-        {"a little processor time", idle, reading([](auto& r) { r.CpuTicks = 2; }), Shown(),
-         TRendererAction::PrepareSpare, 0},
-        {"allocating", idle, reading([](auto& r) { r.OwnChangeBytes = MB + 1; }), Shown(),
-         TRendererAction::AskLater, 0},
-        {"its rest not known yet", idle, reading([](auto& r) { r.CpuTicks = -1; }), Shown(),
-         TRendererAction::AskLater, 0},
     };
     Check(cases);
 }
