@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
@@ -16,6 +17,10 @@
 #include <QWheelEvent>
 
 namespace vcl {
+
+namespace {
+constexpr int RefindAfterLoadMs = 300;
+}
 
 TFindBar::TFindBar(TPageSource page, QWebEngineView* view, QWidget* parent)
     : QWidget(parent), page_(std::move(page)), view_(view), line_(new QLineEdit(this)),
@@ -110,6 +115,11 @@ void TFindBar::FindAgainAfterLoad() {
         return;
     page->findText(QString());
     Find(true);
+    // Just loaded, a page may not be laid out for finding yet: once more a moment later.
+    QTimer::singleShot(RefindAfterLoadMs, this, [this] {
+        if (found_ == 0 && isVisible() && !line_->text().isEmpty())
+            Find(true);
+    });
 }
 
 QString TFindBar::CountText() const {
