@@ -85,10 +85,13 @@ window.addEventListener('message', (event) => {
         try { topic.contentWindow.location.assign(address); } catch (e) { topic.src = address; }
     }
     // The panel's frame may not load pages of the scheme itself; its searches load here.
+    // A search replaces the panel's page, so that back and forward go through the topics.
     const words = event.data.search;
     if (typeof words === 'string') {
-        panel.src = panelAddress + '=search&q=' + encodeURIComponent(words);
+        panel.contentWindow.location.replace(panelAddress + '=search&q=' + encodeURIComponent(words));
     }
+    if (event.data.step === -1) history.back();
+    if (event.data.step === 1) history.forward();
 });
 )";
 
@@ -98,6 +101,7 @@ body { font: 13px/20px sans-serif; display: flex; flex-direction: column; overfl
 #tabs { display: flex; border-bottom: 1px solid #a0a0a0; background: #ececec; flex: none; }
 #tabs button { flex: 1; font: inherit; height: 28px; border: 0; background: transparent; }
 #tabs button.active { background: #fff; font-weight: bold; }
+#tabs button.step { flex: none; width: 28px; }
 section { display: none; flex: 1; flex-direction: column; min-height: 0; }
 section.active { display: flex; }
 .tools { flex: none; padding: 4px; display: flex; gap: 4px; }
@@ -260,9 +264,16 @@ function choose(name) {
         element.classList.toggle('active', element.dataset.tab === name);
     }
 }
-for (const button of document.querySelectorAll('#tabs button')) {
+for (const button of document.querySelectorAll('#tabs button[data-tab]')) {
     button.addEventListener('click', () => choose(button.dataset.tab));
 }
+// Back and forward go through the topics shown, as Alt+Left and Alt+Right do.
+function step(by) {
+    if (window.parent === window) history.go(by);
+    else window.parent.postMessage({ step: by }, '*');
+}
+document.getElementById('back').addEventListener('click', () => step(-1));
+document.getElementById('forward').addEventListener('click', () => step(1));
 tree(data.contents, document.getElementById('tree'));
 if (!data.contents.length) note(document.getElementById('tree'), '\u76ee\u6b21\u306f\u3042\u308a\u307e\u305b\u3093');
 fillIndex();
@@ -331,7 +342,9 @@ QByteArray PanelPage(const QJsonObject& data) {
            OwnPagePolicy(nonce, "form-action chm:") + "<title>" +
            Escaped(data.value(QStringLiteral("title")).toString()) + "</title><style>" +
            kPanelStyle + "</style></head><body>" +
-           "<div id=\"tabs\"><button data-tab=\"contents\">目次</button>"
+           "<div id=\"tabs\"><button id=\"back\" class=\"step\" title=\"戻る\">◀</button>"
+           "<button id=\"forward\" class=\"step\" title=\"進む\">▶</button>"
+           "<button data-tab=\"contents\">目次</button>"
            "<button data-tab=\"index\">キーワード</button>"
            "<button data-tab=\"search\">検索</button></div>"
            "<section data-tab=\"contents\"><div class=\"list\" id=\"tree\"></div></section>"

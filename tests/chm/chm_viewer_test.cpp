@@ -127,6 +127,31 @@ TEST_F(HelpViewerTest, AContentsClickShowsItsTopicHighlighted) {
     EXPECT_TRUE(RowHighlighted(start, false));
 }
 
+// Beside the tabs, back and forward go through the topics shown; a search in between is no step.
+TEST_F(HelpViewerTest, TheBackAndForwardButtonsGoThroughTheTopicsShown) {
+    LoadPanel(PanelAddress(CompiledFixture().bookFile));
+    const QRectF links = RowPlace(QStringLiteral("リンク"));
+    const QRectF back = Place(QStringLiteral("#back"));
+    const QRectF forward = Place(QStringLiteral("#forward"));
+    const QRectF searchTab = Place(QStringLiteral("#tabs button"), QStringLiteral("検索"));
+    EXPECT_LT(forward.right(), searchTab.left());
+    Click(searchTab.center());
+    const QRectF box = Place(QStringLiteral("#q"));
+
+    LoadViewer(CompiledFixture().bookFile, QStringLiteral("はじめに"));
+    Click(links.center());
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("リンク"))) << Page()->title().toStdString();
+    Click(searchTab.center());
+    Click(box.center());
+    Type(QStringLiteral("apple"));
+    QTest::keyClick(view_->focusProxy(), Qt::Key_Return);
+    QTest::qWait(500);
+    Click(back.center());
+    EXPECT_TRUE(WaitForTitle(QStringLiteral("はじめに"))) << Page()->title().toStdString();
+    Click(forward.center());
+    EXPECT_TRUE(WaitForTitle(QStringLiteral("リンク"))) << Page()->title().toStdString();
+}
+
 TEST_F(HelpViewerTest, TheHighlightedEntryFollowsLinks) {
     LoadPanel(PanelAddress(CompiledFixture().bookFile));
     const QRectF start = RowPlace(QStringLiteral("はじめに"));
