@@ -8,6 +8,7 @@
 #include "chm/help_pages.h"
 #include "chm/help_text.h"
 #include "chm/help_viewer.h"
+#include "chm/streamed_body.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -122,7 +123,7 @@ std::optional<Outcome> ServeWebLink(const QUrl& url, bool asDocument) {
 }
 
 // Runs on a worker thread: everything here may wait on the help-file reader.
-Outcome Serve(const QUrl& url, bool asDocument) {
+Outcome Serve(const QUrl& url, bool asDocument, PageSink* sink = nullptr) {
     const std::optional<HelpLocation> location = LocateTopic(url);
     if (!location) {
         const auto [fileName, topic] = MeantFileAndTopic(url);
@@ -136,7 +137,7 @@ Outcome Serve(const QUrl& url, bool asDocument) {
                        QWebEngineUrlRequestJob::RequestFailed);
     }
     if (location->topic.isEmpty()) {
-        return asDocument ? Page(FilePage(*archive, location->nativePath, FormQuery(url)))
+        return asDocument ? Page(FilePage(*archive, location->nativePath, FormQuery(url), sink))
                           : Failure(QWebEngineUrlRequestJob::UrlNotFound);
     }
     if (asDocument && FormQuery(url).hasQueryItem(QStringLiteral("viewer"))) {
@@ -221,6 +222,57 @@ void HelpSchemeHandler::Answer(QWebEngineUrlRequestJob* job, const Outcome& outc
     job->reply(outcome.type, body);
 }
 
+void HelpSchemeHandler::StreamSearch(QWebEngineUrlRequestJob* job, const QUrl& url) {
+    auto* body = new StreamedBody(job);
+    auto written = std::make_shared<quint64>(0);
+    QObject::connect(body, &QObject::destroyed, this, [this, written] { held_ -= *written; });
+    job->reply("text/html", body);
+    // The pieces are handed to the body on the main thread, within the budgets.
+    class Sink : public PageSink {
+    public:
+        Sink(HelpSchemeHandler* handler, StreamedBody* body, std::shared_ptr<quint64> written)
+            : handler_(handler), body_(body), gone_(body->Gone()), written_(std::move(written)) {}
+        void Write(const QByteArray& piece) override {
+            QMetaObject::invokeMethod(
+                handler_,
+                [handler = handler_, body = body_, written = written_, piece] {
+                    if (body.isNull()) {
+                        return;
+                    }
+                    if (!handler->Take(quint64(piece.size()))) {
+                        body->Finish();
+                        return;
+                    }
+                    *written += quint64(piece.size());
+                    body->Append(piece);
+                },
+                Qt::QueuedConnection);
+        }
+        bool Stopped() const override { return gone_->load(); }
+        void Finish() {
+            QMetaObject::invokeMethod(
+                handler_,
+                [body = body_] {
+                    if (!body.isNull()) {
+                        body->Finish();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+
+    private:
+        HelpSchemeHandler* handler_;
+        QPointer<StreamedBody> body_;
+        std::shared_ptr<const std::atomic<bool>> gone_;
+        std::shared_ptr<quint64> written_;
+    };
+    workers_.start([this, url, sink = std::make_shared<Sink>(this, body, written)] {
+        const Outcome outcome = Serve(url, true, sink.get());
+        sink->Write(outcome.body);
+        sink->Finish();
+    });
+}
+
 void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     if (job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
@@ -232,6 +284,10 @@ void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     // button is not held up behind a search.
     if (const std::optional<Outcome> webLink = ServeWebLink(url, asDocument)) {
         Answer(job, *webLink);
+        return;
+    }
+    if (asDocument && FormQuery(url).hasQueryItem(QStringLiteral("q"))) {
+        StreamSearch(job, url);
         return;
     }
     const QPointer<QWebEngineUrlRequestJob> pending(job);

@@ -49,6 +49,8 @@ public:
     struct Outcome;
 
 private:
+    // Answers a search's panel in pieces as the help file's topics are read (help_viewer.h).
+    void StreamSearch(QWebEngineUrlRequestJob* job, const QUrl& url);
     // Answers the request on the main thread.
     void Answer(QWebEngineUrlRequestJob* job, const Outcome& outcome);
     // Takes `size` bytes from both budgets; false when either would be exceeded.

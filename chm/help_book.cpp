@@ -171,18 +171,21 @@ TopicText TopicTextOf(const QByteArray& path, const QByteArray& html, const QByt
     return topic;
 }
 
-std::shared_ptr<const TopicTexts> TopicTexts::Read(const ChmArchive& archive,
-                                                   const QByteArray& codePage) {
+std::shared_ptr<const TopicTexts>
+TopicTexts::Read(const ChmArchive& archive, const QByteArray& codePage, const Progress& progress) {
+    QList<QByteArray> pages = archive.List();
+    pages.removeIf([](const QByteArray& path) { return !IsWebPage(path); });
+    const int total = int(pages.size());
     QList<TopicText> topics;
     qsizetype kept = 0;
-    for (const QByteArray& path : archive.List()) {
-        if (!IsWebPage(path) || kept > kMaxTextPerFile) {
-            continue;
-        }
-        const ChmArchive::Object page = archive.Read(path);
+    for (int read = 0; read < total && kept <= kMaxTextPerFile; ++read) {
+        const ChmArchive::Object page = archive.Read(pages[read]);
         if (page.status == ChmArchive::Status::Ok) {
-            topics.append(TopicTextOf(path, page.data, codePage));
+            topics.append(TopicTextOf(pages[read], page.data, codePage));
             kept += topics.back().foldedText.size();
+        }
+        if (progress && !progress(read + 1, total)) {
+            return nullptr;
         }
     }
     return std::make_shared<const TopicTexts>(std::move(topics));
@@ -190,7 +193,8 @@ std::shared_ptr<const TopicTexts> TopicTexts::Read(const ChmArchive& archive,
 
 std::shared_ptr<const TopicTexts> CachedTopicTexts(const QByteArray& nativePath,
                                                    const ChmArchive& archive,
-                                                   const QByteArray& codePage) {
+                                                   const QByteArray& codePage,
+                                                   const TopicTexts::Progress& progress) {
     const QByteArray key = CacheKey(nativePath);
     TextCache& cache = Cache();
     {
@@ -202,7 +206,10 @@ std::shared_ptr<const TopicTexts> CachedTopicTexts(const QByteArray& nativePath,
             }
         }
     }
-    std::shared_ptr<const TopicTexts> texts = TopicTexts::Read(archive, codePage);
+    std::shared_ptr<const TopicTexts> texts = TopicTexts::Read(archive, codePage, progress);
+    if (!texts) {
+        return nullptr;
+    }
     const QMutexLocker lock(&cache.mutex);
     cache.held.prepend({key, texts});
     while (cache.held.size() > kHeldFiles) {

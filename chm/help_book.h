@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kelmora::chm {
@@ -46,8 +47,11 @@ TopicText TopicTextOf(const QByteArray& path, const QByteArray& html, const QByt
 class TopicTexts {
 public:
     explicit TopicTexts(QList<TopicText> topics) : topics_(std::move(topics)) {}
-    static std::shared_ptr<const TopicTexts> Read(const ChmArchive& archive,
-                                                  const QByteArray& codePage);
+    // Told after each page how many of how many were read; returns false to stop reading.
+    using Progress = std::function<bool(int read, int total)>;
+    // Null when `progress` stopped the reading.
+    static std::shared_ptr<const TopicTexts>
+    Read(const ChmArchive& archive, const QByteArray& codePage, const Progress& progress = {});
     const QList<TopicText>& Topics() const { return topics_; }
 
 private:
@@ -56,10 +60,12 @@ private:
 
 // The topic texts of the help file at `nativePath`, read through `archive` unless those of the
 // same file (same size and time of change) are still held; a few files are held at a time.
-// Safe to call from several threads.
+// Safe to call from several threads. Null when `progress` stopped the reading, which then
+// holds nothing.
 std::shared_ptr<const TopicTexts> CachedTopicTexts(const QByteArray& nativePath,
                                                    const ChmArchive& archive,
-                                                   const QByteArray& codePage);
+                                                   const QByteArray& codePage,
+                                                   const TopicTexts::Progress& progress = {});
 
 // Forgets the held topic texts.
 void ClearTopicTextCache();

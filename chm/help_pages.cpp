@@ -64,7 +64,13 @@ function otherFilesTopic() {
     url.search = '?viewer';
     return url.href;
 }
+// Esc stops a search that is still reading the file, wherever the keyboard is in the viewer.
+function stopOnEscape(event) {
+    if (event.key === 'Escape') panel.contentWindow.postMessage({ stop: true }, '*');
+}
+document.addEventListener('keydown', stopOnEscape);
 topic.addEventListener('load', () => {
+    try { topic.contentDocument.addEventListener('keydown', stopOnEscape); } catch (e) { }
     const other = otherFilesTopic();
     if (other) {
         location.replace(other);
@@ -99,9 +105,10 @@ constexpr char kPanelStyle[] = R"(
 html, body { margin: 0; height: 100%; }
 body { font: 13px/20px sans-serif; display: flex; flex-direction: column; overflow: hidden; }
 #tabs { display: flex; border-bottom: 1px solid #a0a0a0; background: #ececec; flex: none; }
-#tabs button { flex: 1; font: inherit; height: 28px; border: 0; background: transparent; }
+#tabs button { flex: 1; font: inherit; height: 28px; border: 0; background: transparent;
+               white-space: nowrap; padding: 0 2px; }
 #tabs button.active { background: #fff; font-weight: bold; }
-#tabs button.step { flex: none; width: 28px; }
+#tabs button.step { flex: none; width: 24px; }
 section { display: none; flex: 1; flex-direction: column; min-height: 0; }
 section.active { display: flex; }
 .tools { flex: none; padding: 4px; display: flex; gap: 4px; }
@@ -229,6 +236,9 @@ function fillIndex() {
     });
     if (!data.index.length) note(ul.parentElement, '\u30ad\u30fc\u30ef\u30fc\u30c9\u306f\u3042\u308a\u307e\u305b\u3093');
 }
+// While the first search of a file reads every topic, the page arrives in pieces: "searching"
+// with the count of topics read, then the hits. Esc stops it.
+let searching = false;
 function fillSearch() {
     const q = document.getElementById('q');
     q.value = data.query || '';
@@ -239,25 +249,57 @@ function fillSearch() {
         window.parent.postMessage({ search: q.value }, '*');
     });
     if (data.query === undefined) return;
+    if (data.searching) {
+        searching = true;
+        note(document.getElementById('hits'), '\u691c\u7d22\u4e2d\u2026').id = 'progress';
+        return;
+    }
+    showHits(data.found, data.hits);
+}
+function showHits(found, hits) {
     const box = document.getElementById('hits');
-    if (!data.hits.length) {
+    box.textContent = '';
+    if (!hits.length) {
         note(box, '\u898b\u3064\u304b\u308a\u307e\u305b\u3093');
         return;
     }
-    note(box, data.found + ' \u4ef6');
+    note(box, found + ' \u4ef6');
     const ul = document.createElement('ul');
-    for (const hit of data.hits) {
+    for (const hit of hits) {
         const li = document.createElement('li');
         li.append(row(hit.n, hit.u, false));
         ul.append(li);
     }
     box.append(ul);
 }
+function searchProgress(read, total) {
+    const progress = document.getElementById('progress');
+    if (searching && progress) {
+        progress.textContent = '\u691c\u7d22\u4e2d\u2026 ' + read + ' / ' + total;
+    }
+}
+function searchDone() {
+    if (!searching) return;
+    searching = false;
+    const results = JSON.parse(document.getElementById('hits-data').textContent);
+    showHits(results.found, results.hits);
+}
+function stopSearch() {
+    if (!searching) return;
+    searching = false;
+    window.stop();
+    const progress = document.getElementById('progress');
+    if (progress) progress.textContent = '\u691c\u7d22\u3092\u4e2d\u6b62\u3057\u307e\u3057\u305f';
+}
+document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') stopSearch();
+});
 function note(box, text) {
     const p = document.createElement('div');
     p.className = 'note';
     p.textContent = text;
     box.append(p);
+    return p;
 }
 function choose(name) {
     for (const element of document.querySelectorAll('[data-tab]')) {
@@ -281,6 +323,7 @@ fillSearch();
 choose(data.tab);
 window.addEventListener('message', (event) => {
     if (event.source !== window.parent || window.parent === window || !event.data) return;
+    if (event.data.stop) stopSearch();
     const shown = event.data.shown;
     if (typeof shown !== 'string') return;
     const rows = rowsByAddress.get(key(shown));
@@ -336,8 +379,10 @@ QByteArray ViewerPage(const QString& title, const QUrl& fileUrl, const QUrl& pan
            nonce + "\">" + kViewerScript + "</script></body></html>";
 }
 
-QByteArray PanelPage(const QJsonObject& data) {
-    const QByteArray nonce = Nonce();
+PanelStream::PanelStream() : nonce_(Nonce()) {}
+
+QByteArray PanelStream::Start(const QJsonObject& data) const {
+    const QByteArray& nonce = nonce_;
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
            OwnPagePolicy(nonce, "form-action chm:") + "<title>" +
            Escaped(data.value(QStringLiteral("title")).toString()) + "</title><style>" +
@@ -358,7 +403,21 @@ QByteArray PanelPage(const QJsonObject& data) {
            "<div class=\"list\" id=\"hits\"></div></section>"
            "<script type=\"application/json\" id=\"panel-data\">" +
            ScriptData(data) + "</script><script nonce=\"" + nonce + "\">" + kPanelScript +
-           "</script></body></html>";
+           "</script>";
+}
+
+QByteArray PanelStream::Progress(int read, int total) const {
+    return "<script nonce=\"" + nonce_ + "\">searchProgress(" + QByteArray::number(read) + ", " +
+           QByteArray::number(total) + ")</script>";
+}
+
+QByteArray PanelStream::End(const QJsonObject& results) const {
+    return "<script type=\"application/json\" id=\"hits-data\">" + ScriptData(results) +
+           "</script><script nonce=\"" + nonce_ + "\">searchDone()</script></body></html>";
+}
+
+QByteArray PanelPage(const QJsonObject& data) {
+    return PanelStream().Start(data) + "</body></html>";
 }
 
 QByteArray WebLinkPage(const QUrl& web, const QUrl& openUrl) {

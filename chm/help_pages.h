@@ -28,6 +28,22 @@ QByteArray ViewerPage(const QString& title, const QUrl& fileUrl, const QUrl& pan
 // (the first of them).
 QByteArray PanelPage(const QJsonObject& data);
 
+// The side panel's page in pieces, for a search that reads every topic of the file first: the
+// panel saying "検索中…", the count of topics read as it goes, and the hits at the end. Esc in
+// the panel or the viewer stops it (the page's loading), and the panel says so.
+class PanelStream {
+public:
+    PanelStream();
+    // The panel from `data` as PanelPage takes it, with "searching": true instead of the hits.
+    QByteArray Start(const QJsonObject& data) const;
+    QByteArray Progress(int read, int total) const;
+    // The rest of the page: `results` holds "found" and "hits" as PanelPage's data does.
+    QByteArray End(const QJsonObject& results) const;
+
+private:
+    QByteArray nonce_;
+};
+
 // Our page about a topic's link to `web`, a page on the web that topics may not show: the
 // address, and a button "システムのブラウザで開く" that loads `openUrl` (the request that has the
 // address opened in the system's browser), in Japanese.

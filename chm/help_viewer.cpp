@@ -18,6 +18,8 @@ namespace kelmora::chm {
 namespace {
 
 constexpr int kMaxHits = 500;
+// How many times a search that reads the file tells how far it got.
+constexpr int kProgressSteps = 20;
 
 QString Address(const QByteArray& nativePath, const QString& local) {
     const std::optional<QUrl> url = ResolveHelpLink(nativePath, local, true);
@@ -97,42 +99,67 @@ QJsonArray Hits(const QList<SearchHit>& hits, const QByteArray& nativePath) {
     return list;
 }
 
-QByteArray Panel(const ChmArchive& archive, const QByteArray& nativePath, const QUrlQuery& query) {
+QByteArray Panel(const ChmArchive& archive, const QByteArray& nativePath, const QUrlQuery& query,
+                 PageSink* sink) {
     HelpFileInfo info = ReadHelpFileInfo(archive);
     FindUnnamedSitemaps(archive, info);
     QJsonObject data{{QStringLiteral("title"), info.title}};
     QJsonArray contents =
         ContentsTree(ReadSitemap(archive, info.contentsFile, info.codePage), nativePath);
-    const bool searching = query.hasQueryItem(QStringLiteral("q"));
-    std::shared_ptr<const TopicTexts> texts;
-    if (contents.isEmpty() || searching) {
-        texts = CachedTopicTexts(nativePath, archive, info.codePage);
-    }
     if (contents.isEmpty()) {
-        contents = TopicList(*texts, nativePath);
+        contents = TopicList(*CachedTopicTexts(nativePath, archive, info.codePage), nativePath);
     }
     data.insert(QStringLiteral("contents"), contents);
     QJsonArray index;
     AddKeywords(ReadSitemap(archive, info.indexFile, info.codePage), 0, nativePath, index);
     data.insert(QStringLiteral("index"), index);
+    const bool searching = query.hasQueryItem(QStringLiteral("q"));
     data.insert(QStringLiteral("tab"),
                 searching ? QStringLiteral("search") : QStringLiteral("contents"));
-    if (searching) {
-        const QString words = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
-        data.insert(QStringLiteral("query"), words);
-        const QList<SearchHit> hits = Search(*texts, words);
-        data.insert(QStringLiteral("found"), hits.size());
-        data.insert(QStringLiteral("hits"), Hits(hits, nativePath));
+    if (!searching) {
+        return PanelPage(data);
     }
-    return PanelPage(data);
+    const QString words = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    data.insert(QStringLiteral("query"), words);
+    auto results = [&](const TopicTexts& texts) {
+        const QList<SearchHit> hits = Search(texts, words);
+        return QJsonObject{{QStringLiteral("found"), hits.size()},
+                           {QStringLiteral("hits"), Hits(hits, nativePath)}};
+    };
+    if (!sink) {
+        const QJsonObject found = results(*CachedTopicTexts(nativePath, archive, info.codePage));
+        for (auto it = found.begin(); it != found.end(); ++it) {
+            data.insert(it.key(), it.value());
+        }
+        return PanelPage(data);
+    }
+    // The first search of a file reads every topic (seconds for a large file): the panel is
+    // shown at once, saying so, with the count of topics read as it goes.
+    const PanelStream stream;
+    data.insert(QStringLiteral("searching"), true);
+    sink->Write(stream.Start(data));
+    const std::shared_ptr<const TopicTexts> texts =
+        CachedTopicTexts(nativePath, archive, info.codePage, [&](int read, int total) {
+            if (sink->Stopped()) {
+                return false;
+            }
+            if (read % std::max(1, total / kProgressSteps) == 0) {
+                sink->Write(stream.Progress(read, total));
+            }
+            return true;
+        });
+    if (texts) {
+        sink->Write(stream.End(results(*texts)));
+    }
+    return {};
 }
 
 } // namespace
 
-QByteArray FilePage(const ChmArchive& archive, const QByteArray& nativePath,
-                    const QUrlQuery& query) {
+QByteArray FilePage(const ChmArchive& archive, const QByteArray& nativePath, const QUrlQuery& query,
+                    PageSink* sink) {
     if (query.hasQueryItem(QStringLiteral("panel"))) {
-        return Panel(archive, nativePath, query);
+        return Panel(archive, nativePath, query, sink);
     }
     const QByteArray topic = archive.DefaultTopic();
     if (topic.isEmpty()) {
