@@ -4,9 +4,12 @@
 // then clicks and types into the viewer as a user does.
 #include "tests/chm/help_browser.h"
 
+#include "chm/topic_find.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRectF>
+#include <QWebEngineFindTextResult>
 
 namespace kelmora::chm {
 namespace {
@@ -131,12 +134,14 @@ TEST_F(HelpViewerTest, AContentsClickShowsItsTopicHighlighted) {
 TEST_F(HelpViewerTest, TheBackAndForwardButtonsGoThroughTheTopicsShown) {
     LoadPanel(PanelAddress(CompiledFixture().bookFile));
     const QRectF links = RowPlace(QStringLiteral("リンク"));
+    LoadPanel(PanelAddress(CompiledFixture().bookFile, QStringLiteral("panel=search&q=apple")));
     const QRectF back = Place(QStringLiteral("#back"));
     const QRectF forward = Place(QStringLiteral("#forward"));
     const QRectF searchTab = Place(QStringLiteral("#tabs button"), QStringLiteral("検索"));
     EXPECT_LT(forward.right(), searchTab.left());
-    Click(searchTab.center());
     const QRectF box = Place(QStringLiteral("#q"));
+    const QRectF hit = RowPlace(QStringLiteral("Café apples"));
+    const QImage hitAlone = Grab(hit.toRect());
 
     LoadViewer(CompiledFixture().bookFile, QStringLiteral("はじめに"));
     Click(links.center());
@@ -145,7 +150,7 @@ TEST_F(HelpViewerTest, TheBackAndForwardButtonsGoThroughTheTopicsShown) {
     Click(box.center());
     Type(QStringLiteral("apple"));
     QTest::keyClick(view_->focusProxy(), Qt::Key_Return);
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Grab(hit.toRect()) == hitAlone; }, kTimeoutMs));
     Click(back.center());
     EXPECT_TRUE(WaitForTitle(QStringLiteral("はじめに"))) << Page()->title().toStdString();
     Click(forward.center());
@@ -334,6 +339,63 @@ TEST_F(HelpViewerTest, ATopicThatCannotBeShownGetsOurPage) {
                       .toString(),
                   c.why);
     }
+}
+
+// Find in the viewer searches the topic, not the panel beside it, whose contents show "Café".
+TEST_F(HelpViewerTest, FindInTheViewerCountsAndMarksTheTopicOnly) {
+    QUrl url = TopicAddress(CompiledFixture().bookFile, QStringLiteral("/book/english.htm"));
+    url.setQuery(QStringLiteral("viewer"));
+    view_->resize(800, kViewHeight);
+    ASSERT_EQ(Load(url), true);
+    ASSERT_TRUE(WaitForTitle(QStringLiteral("Café apples"))) << Page()->title().toStdString();
+    int engineCount = -1;
+    Page()->findText(QStringLiteral("caf"), {},
+                     [&](const QWebEngineFindTextResult& r) { engineCount = r.numberOfMatches(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engineCount >= 0; }, kTimeoutMs));
+    EXPECT_EQ(engineCount, 2) << "the engine's find counts the panel's row too";
+    Page()->findText(QString());
+
+    auto find = [&](const QString& text, bool forward) {
+        std::pair<int, int> found{-1, -1};
+        EXPECT_TRUE(FindInHelpTopic(Page(), text, forward, [&](int current, int matches) {
+            found = {current, matches};
+        }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.first >= 0; }, kTimeoutMs));
+        return found;
+    };
+    auto marks = [&] {
+        return RunJavaScript(
+                   QStringLiteral("topic.contentDocument.querySelectorAll('mark').length"))
+            .toInt();
+    };
+    const struct {
+        QString text;
+        bool forward;
+        std::pair<int, int> found;
+    } steps[] = {
+        {QStringLiteral("caf"), true, {1, 1}},   {QStringLiteral("caf"), true, {1, 1}},
+        {QStringLiteral("apple"), true, {1, 2}}, {QStringLiteral("apple"), true, {2, 2}},
+        {QStringLiteral("apple"), true, {1, 2}}, {QStringLiteral("apple"), false, {2, 2}},
+        {QStringLiteral("pear"), true, {0, 0}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.text.toStdString());
+        EXPECT_EQ(find(s.text, s.forward), s.found);
+        EXPECT_EQ(marks(), s.found.second);
+    }
+    find(QStringLiteral("apple"), true);
+    EXPECT_EQ(marks(), 2);
+    EXPECT_EQ(find(QString(), true), std::make_pair(0, 0));
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(RunJavaScript(QStringLiteral("topic.contentDocument.body.textContent"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("An APPLE a day at the café. Apple pie."));
+
+    // A topic shown alone is found in by the engine.
+    ASSERT_EQ(Load(TopicAddress(CompiledFixture().bookFile, QStringLiteral("/book/english.htm"))),
+              true);
+    EXPECT_FALSE(FindInHelpTopic(Page(), QStringLiteral("apple"), true, {}));
 }
 
 // Topics share the scheme's origin with the viewer page, but the panel has its own.

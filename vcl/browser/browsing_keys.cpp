@@ -1,5 +1,6 @@
 #include "vcl/browser/browsing_keys.h"
 
+#include "chm/topic_find.h"
 #include "vcl/browser/page_zoom.h"
 
 #include <QChildEvent>
@@ -85,9 +86,14 @@ void TFindBar::Close() {
     if (OnShownChanged)
         OnShownChanged();
     if (QWebEnginePage* page = page_())
-        page->findText(QString());
+        ClearMatches(page);
     count_->clear();
     view_->setFocus(Qt::OtherFocusReason);
+}
+
+void TFindBar::ClearMatches(QWebEnginePage* page) {
+    if (!kelmora::chm::FindInHelpTopic(page, QString(), true, {}))
+        page->findText(QString());
 }
 
 void TFindBar::Find(bool forward) {
@@ -95,11 +101,17 @@ void TFindBar::Find(bool forward) {
     const QString text = line_->text();
     if (!page || text.isEmpty()) {
         if (page)
-            page->findText(QString());
+            ClearMatches(page);
         count_->clear();
         return;
     }
     QPointer<TFindBar> bar(this);
+    // In the help viewer only the topic is searched, not the side panel beside it.
+    if (kelmora::chm::FindInHelpTopic(page, text, forward, [bar](int active, int matches) {
+            if (bar)
+                bar->ShowCount(active, matches);
+        }))
+        return;
     page->findText(text, forward ? QWebEnginePage::FindFlags() : QWebEnginePage::FindBackward,
                    [bar](const QWebEngineFindTextResult& r) {
                        if (bar)
@@ -113,7 +125,7 @@ void TFindBar::FindAgainAfterLoad() {
     QWebEnginePage* page = page_();
     if (!page || !isVisible() || line_->text().isEmpty() || found_ != 0)
         return;
-    page->findText(QString());
+    ClearMatches(page);
     Find(true);
     // Just loaded, a page may not be laid out for finding yet: once more a moment later.
     QTimer::singleShot(RefindAfterLoadMs, this, [this] {

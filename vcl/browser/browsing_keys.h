@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QShortcut;
+class QWebEnginePage;
 class QWebEngineView;
 
 namespace vcl {
@@ -40,6 +41,8 @@ protected:
 
 private:
     void ShowCount(int active, int matches);
+    // Takes the marks of the last find off the page.
+    void ClearMatches(QWebEnginePage* page);
     void PlaceOverParent();
     void FindAgainAfterLoad();
     TPageSource page_;
