@@ -13,6 +13,7 @@
 #include "vcl/browser/webbrowser.h"
 #include "vcl/sysutils.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QWebEnginePage>
@@ -166,6 +167,10 @@ TEST_F(EngineTest, ARendererThatGrewPastItsFirstPageIsRenewedAndTheNextPagesCome
 }
 
 TEST_F(EngineTest, ARendererThatGrewGetsASpareWhileIdleAndTheSpareTakesTheNextPage) {
+    // Time enough for the spare's first frame on a loaded machine.
+    kelmora::ScopedOverride<vcl::TRendererLimits> slowFrames(
+        vcl::RendererLimits,
+        std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{.SparePaintMs = 500}));
     Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
     ASSERT_TRUE(PaneShows(1, Green));
     const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
@@ -187,10 +192,19 @@ TEST_F(EngineTest, ARendererThatGrewGetsASpareWhileIdleAndTheSpareTakesTheNextPa
     std::vector<int> spare = RendererProcesses();
     std::erase(spare, first);
 
-    // The next page goes to that renderer, the pane shows it, and the grown one goes away.
+    // The next page goes to that renderer, and the grown one goes away. What the pane shows
+    // goes from the former page to the next one, never through a blank one.
     Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
-    EXPECT_TRUE(PaneShows(1, Blue));
-    EXPECT_TRUE(WaitUntil([&] { return CentreColour(Form->PaneBrowser(1)->Handle()) == Blue; }));
+    std::vector<std::string> between;
+    QElapsedTimer waited;
+    waited.start();
+    for (QColor shows; shows != Blue && !waited.hasExpired(20000); QTest::qWait(5)) {
+        shows = CentreColour(Form->PaneBrowser(1)->Handle());
+        if (shows != Red && shows != Blue)
+            between.push_back(shows.name().toStdString());
+    }
+    EXPECT_EQ(CentreColour(Form->PaneBrowser(1)->Handle()), Blue);
+    EXPECT_EQ(between, std::vector<std::string>{});
     EXPECT_EQ(std::vector<int>{static_cast<int>(PaneView(1)->page()->renderProcessPid())}, spare);
     EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
     EXPECT_TRUE(Dialogs->empty());

@@ -230,7 +230,11 @@ TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
         idle_queue::Activity();
         if (serial != current_)
             return;
-        ShowCurrent();
+        // A spare's view shows once its page has had time for its first frame.
+        QTimer::singleShot(RendererLimits->SparePaintMs, view_, [this, serial] {
+            if (serial == current_)
+                ShowCurrent();
+        });
         if (ok)
             AskForIdleRenewal();
     });

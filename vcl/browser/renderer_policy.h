@@ -69,8 +69,10 @@ struct TRendererLimits {
     // A renderer that used at most this much processor time (clock ticks) over a probe was
     // at rest: what the program gained meanwhile is not its page's doing (program_memory.h).
     long RestCpuTicks = 2;
-    // A spare that has taken the pane's address shows once its page has loaded, or after
-    // this long: a page that takes long to load shows as it comes.
+    // A spare that has taken the pane's address shows once its page has loaded and had
+    // SparePaintMs for its first frame, or after SpareShowMs: a page that takes long to load
+    // shows as it comes.
+    int SparePaintMs = 50;
     int SpareShowMs = 1000;
 };
 extern kelmora::Seam<TRendererLimits> RendererLimits;
