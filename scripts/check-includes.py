@@ -26,10 +26,13 @@ LINK_ONLY = re.compile(r"^\$<LINK_ONLY:(.*)>$")
 def read_graph(path):
     targets = {}
     current = None
+    binary = None
     with open(path, encoding="utf-8") as graph:
         for line in graph:
             key, _, value = line.rstrip("\n").partition(" ")
-            if key == "target":
+            if key == "binary":
+                binary = value
+            elif key == "target":
                 current = targets[value] = {"sources": [], "links": [], "public": []}
             elif key == "dir":
                 current["dir"] = value
@@ -37,16 +40,21 @@ def read_graph(path):
                 current["sources"] = [s for s in value.split(";") if not s.endswith("-NOTFOUND")]
             elif key in ("links", "public"):
                 current[key] = [s for s in value.split(";") if s and not s.endswith("-NOTFOUND")]
-    return targets
+    return targets, binary
 
 
-def files_of(targets, root):
-    """The tree's C++ files of each target, as paths from the root."""
+def files_of(targets, root, binary):
+    """The tree's C++ files of each target, as paths from the root; generated ones left out."""
     for target in targets.values():
         files = set()
         for source in target["sources"]:
             path = os.path.normpath(os.path.join(root, target["dir"], source))
-            if path.startswith(root + os.sep) and path.endswith((".h", ".cpp")):
+            generated = binary and path.startswith(os.path.join(root, binary) + os.sep)
+            if (
+                path.startswith(root + os.sep)
+                and not generated
+                and path.endswith((".h", ".cpp"))
+            ):
                 files.add(os.path.relpath(path, root))
         target["files"] = files
 
@@ -120,8 +128,8 @@ def main(argv):
     root = os.path.abspath(
         argv[2] if len(argv) == 3 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     )
-    targets = read_graph(graph)
-    files_of(targets, root)
+    targets, binary = read_graph(graph)
+    files_of(targets, root, binary)
     listed = set().union(*(t["files"] for t in targets.values()))
 
     faults = []
