@@ -11,6 +11,7 @@
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/system_browser.h"
+#include "vcl/event.h"
 #include "vcl/sysutils.h"
 
 #include <QAction>
@@ -193,6 +194,24 @@ TEST_F(BrowserWindowTest, FindBarCountsMatchesAndStepsThroughThem) {
     w->View()->setFocus();
     Key(w, Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(BrowserWindowTest, AHitOfASearchOpensWithItsWordsFound) {
+    Dir.Touch("diary/記事 01.htm", "<p>晴れ</p>");
+    Dir.Touch("diary/記事 02.htm",
+              "<!DOCTYPE html><html><head><title>天気の記事</title></head><body><h1>東京の天気"
+              "</h1><p>今日の天気は晴れ</p></body></html>");
+    Form->DirectoryListBox1->SetDirectory(Dir.Path() + "/diary");
+    Form->SearchPages(QStringLiteral("天気"));
+    ASSERT_TRUE(WaitUntil([&] { return Form->EntryCount == 1; }));
+    vcl::Fire([&] { Form->GroupBox1Click(Form->GroupBox1); });
+    ASSERT_EQ(BrowserWindows().size(), 1u);
+    auto* w = static_cast<vcl::TBrowserWindow*>(BrowserWindows().front()->window());
+    vcl::TFindBar* bar = w->FindBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->Line()->text(), QStringLiteral("天気"));
+    EXPECT_TRUE(WaitUntil([&] { return bar->CountText() == "1 / 2"; }))
+        << bar->CountText().toStdString();
 }
 
 TEST_F(BrowserWindowTest, ZoomKeysAndCtrlWheel) {
