@@ -9,7 +9,12 @@
 //   navigate itself or a frame to an address that is not navigable (IsNavigableFromPage), on
 //   a click as by script. The engine's own data: and blob: documents stay: they never leave it.
 // - Network: nothing a page that is not itself remote holds may reach a remote address: no
-//   image, script, frame, form, fetch, beacon or socket (request_guard.*), and a local page
+//   image, script, frame, form, fetch, beacon or socket (request_guard.*). The engine names
+//   the page a window shows now as a request's first party, also for a worker of the page
+//   before it, so a request passes only when its maker is a web document or worker too: a
+//   local page's workers stay off the web after their window has moved on, and so do
+//   documents and workers of no origin of their own (data: workers, sandboxed frames; a web
+//   page's ones too, the price of telling them apart from a local page's). A local page
 //   cannot take a pane or one of its frames to a remote address (pane_page.*). Local documents
 //   have no peer connections and no WebTransport, which open sockets that no request check
 //   sees (GuardProfile's script, and the engine flags in engine_setup.cpp). The script runs in

@@ -12,6 +12,26 @@
 
 namespace vcl {
 
+namespace {
+
+// Whether a request that is not a whole-page load was made by a web document or one of its
+// workers, as the engine names who made it: a local document's origin, the origin of none
+// that a data: worker or a sandboxed frame has, or none at all are not. Frame loads and
+// icons the engine itself starts (a frame's history, a page's icon) name no maker either.
+bool MadeByTheWeb(const QWebEngineUrlRequestInfo& info) {
+    switch (info.resourceType()) {
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+    case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadMainFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadSubFrame:
+        return info.initiator().isEmpty() || IsRemoteUrl(info.initiator());
+    default:
+        return IsRemoteUrl(info.initiator());
+    }
+}
+
+} // namespace
+
 void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
     // Whatever asked for it, a pipe or a device is never handed to the engine's loader.
     if (IsSpecialLocalFile(info.requestUrl())) {
@@ -26,9 +46,19 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
     }
     if (scope_ == TScope::AllButWholePages && wholePage)
         return;
+    if (!IsRemoteUrl(info.requestUrl()))
+        return;
     // A page's requests name the page as their first party; so does a whole-page load that a
     // page starts (a link, a refresh, a form), while the program's own loads name themselves.
-    if (IsRemoteUrl(info.requestUrl()) && !IsRemoteUrl(info.firstPartyUrl()))
+    if (!IsRemoteUrl(info.firstPartyUrl())) {
+        info.block(true);
+        return;
+    }
+    // The first party is the page the window shows now, also for a worker of the page that
+    // was there before: a worker outlives its page for a while, so a local page that sends
+    // its window to the web would otherwise speak through it under the web page's name.
+    // Requests are judged by their maker too.
+    if (!wholePage && !MadeByTheWeb(info))
         info.block(true);
 }
 

@@ -13,7 +13,8 @@ namespace vcl {
 // Blocks every request for a local pipe, device or socket, and requests to remote addresses
 // made for a page that is not itself remote (a local file, a help topic, a blank page). A load of a
 // remote address that the program or the user asked for is its own first party and passes, and so
-// do a remote page's own requests.
+// do a remote page's own requests: those its documents and workers make, not those of a worker
+// that a local page left behind, nor of a document or worker of no origin of its own.
 class TRequestGuard : public QWebEngineUrlRequestInterceptor {
 public:
     // The whole-page loads of a browser window are left to the engine, which lets a link the
