@@ -4,10 +4,13 @@
 #include "single/form1.h"
 #include "tests/chm/help_project.h"
 #include "tests/support/recorders.h"
+#include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/system_browser.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QWebEngineView>
@@ -103,6 +106,50 @@ TEST(SingleHelpFile, ALinkToTheWebShowsOurPageWhoseButtonOpensTheSystemsBrowser)
         EXPECT_EQ(*opened, std::vector<QUrl>{QUrl("https://example.invalid/guide?page=2")});
         // The page stays.
         EXPECT_EQ(view->title(), u"インターネット上のページ");
+        EXPECT_TRUE(dialogs->empty());
+    }
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+}
+
+// Ctrl+F in the pane's help viewer counts the topic's matches, not those of the side panel,
+// whose contents show "Café & more" beside the topic about a café.
+TEST(SingleHelpFile, TheFindBarInTheHelpViewerCountsTheTopicOnly) {
+    const auto& help = kelmora::chm::test::CompiledFixture();
+    ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
+    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
+        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
+    std::filesystem::current_path(help.folder.toStdString());
+    {
+        TForm1 form;
+        form.DoCreate();
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Handle()));
+        QApplication::setActiveWindow(form.Handle());
+        form.OpenInBrowser(vcl::WideString(help.bookFile.toStdString()));
+        auto& engine = static_cast<vcl::TQtWebEngine&>(form.WebBrowser1->Engine());
+        QWebEngineView* view = engine.View();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == u"はじめに"; }, 20000));
+        RunScript(view,
+                  QStringLiteral("topic.src = topic.src.replace('intro.htm', 'english.htm')"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == u"Café apples"; }, 20000));
+        QWidget* input = view->focusProxy();
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier);
+        vcl::TFindBar* bar = engine.FindBar();
+        ASSERT_TRUE(bar && bar->isVisible());
+        QTest::keyClicks(bar->Line(), "caf");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->CountText() == u"1 / 1"; }, 10000))
+            << bar->CountText().toStdString();
+        QTest::keyClicks(bar->Line(), "x");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->CountText() == u"一致なし"; }, 10000))
+            << bar->CountText().toStdString();
+        QTest::keyClick(bar->Line(), Qt::Key_Escape);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(RunScript(view, QStringLiteral("topic.contentDocument.querySelectorAll('mark')"
+                                                 ".length"))
+                      .toInt(),
+                  0);
         EXPECT_TRUE(dialogs->empty());
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
