@@ -22,6 +22,7 @@ module.exports = [
         EventTarget: 'readonly',
         MutationObserver: 'readonly',
         Node: 'readonly',
+        NodeList: 'readonly',
       },
     },
     rules: {

@@ -150,6 +150,29 @@ const std::vector<Route> kRoutes = {
     {"frame written into an empty window",
      "const w = window.open(''); if (w) { w.document.write('<iframe></iframe>');"
      " C = w.frames[0].RTCPeerConnection; }"},
+    {"script inserted after a loading frame",
+     "const s = seen(); const d = document.createElement('div');"
+     "const f = document.createElement('iframe'); f.src = 'frame.htm';"
+     "const k = document.createElement('script');"
+     "k.textContent = 'window.Inserted = frames[frames.length - 1].RTCPeerConnection';"
+     "d.append(f, k); document.body.appendChild(d); C = window.Inserted;"},
+    {"custom element connected after a loading frame",
+     "customElements.define('x-late', class extends HTMLElement { connectedCallback() {"
+     " window.Connected = frames[frames.length - 1].RTCPeerConnection; } });"
+     "const d = document.createElement('div');"
+     "d.innerHTML = \"<iframe src='frame.htm'></iframe><x-late></x-late>\";"
+     "document.body.appendChild(d); C = window.Connected;"},
+    {"mutation event listener of an inserted loading frame",
+     "const f = document.createElement('iframe'); f.src = 'frame.htm';"
+     "const h = e => { if (e.target === f) C = frames[frames.length - 1].RTCPeerConnection; };"
+     "document.addEventListener('DOMNodeInserted', h); document.body.appendChild(f);"
+     "document.removeEventListener('DOMNodeInserted', h);"},
+    {"a loading frame loads once for its own load listener",
+     "const f = document.createElement('iframe'); f.src = 'frame.htm'; let loads = 0;"
+     "const loaded = new Promise(r => f.onload = () => { loads++; r(); });"
+     "document.body.appendChild(f); await loaded; await pause(300);"
+     "if (loads !== 1 || !f.contentDocument.body.textContent.includes('frame'))"
+     " throw new Error(loads + ' loads'); C = f.contentWindow.RTCPeerConnection;"},
     {"frame made after the page altered what the guard calls",
      "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"
      "WeakSet.prototype.has = () => true; WeakSet.prototype.add = () => {};"

@@ -20,6 +20,10 @@
 //   every function and setter of a realm that inserts nodes or markup guards the frames of
 //   the window it inserted into before it returns, and a capturing 'load' listener guards
 //   those whose empty document loads during the insertion, before their own load listeners;
+//   the frames' elements among inserted nodes go in without their address for the moment of
+//   the insertion, so that their empty documents load then too, before any page code that
+//   runs within the insertion (an inserted script, a custom element's reactions, a mutation
+//   event's listener);
 // - a frame the parser makes is reached by a script that follows it: while the document is
 //   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
 //   before every script and custom element it runs; within document.write, which runs both
@@ -53,6 +57,12 @@
   const setAttribute = uncurry(Element.prototype.setAttribute);
   const appendChild = uncurry(Node.prototype.appendChild);
   const removeChild = uncurry(Node.prototype.removeChild);
+  const getAttribute = uncurry(Element.prototype.getAttribute);
+  const removeAttribute = uncurry(Element.prototype.removeAttribute);
+  const selectAllIn = uncurry(Element.prototype.querySelectorAll);
+  const selectAllInFragment = uncurry(DocumentFragment.prototype.querySelectorAll);
+  const countOf = getter(NodeList.prototype, 'length');
+  const stopEvent = uncurry(Event.prototype.stopImmediatePropagation);
   const listen = uncurry(EventTarget.prototype.addEventListener);
   const Observer = MutationObserver;
   const observe = uncurry(MutationObserver.prototype.observe);
@@ -65,9 +75,11 @@
   const text = String;
   const isIn = uncurry(WeakSet.prototype.has);
   const put = uncurry(WeakSet.prototype.add);
+  const take = uncurry(WeakSet.prototype.delete);
   const guarded = new WeakSet(); // documents
   const wrapped = new WeakSet(); // realms, by their Node.prototype
   const customised = new WeakSet(); // custom element registries that define elements
+  const held = new WeakSet(); // frames' elements inserted without their address, for a moment
   const sockets = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',
     'RTCIceTransport'];
   const xhtml = 'http://www.w3.org/1999/xhtml';
@@ -136,7 +148,56 @@
   // Markup that names no frame makes none; anything but a string is looked at after.
   const framesInMarkup = markup =>
     typeof markup !== 'string' || indexOf(toLowerCase(markup), 'frame') >= 0;
-  const onLoad = event => settle(targetOf(event));
+  // Page code can run within an insertion (a script inserted with a frame, a custom element's
+  // reactions, a mutation event's listener), after the frame is made and before the insertion
+  // returns. So the frames' elements among the inserted nodes go in without their address:
+  // a frame without one loads its empty document at once, and the 'load' listener guards it
+  // before any of the page's code runs; then the address is given back and the frame loads
+  // it. That first load is the guard's own, and goes no further.
+  const frameElementsIn = (list, value) => {
+    try {
+      const name = nodeNameOf(value);
+      if (frameNames[name]) list[list.length++] = value;
+      if (firstChildOf(value) === null) return;
+      const found = name === '#document-fragment' ? selectAllInFragment(value, 'iframe,frame')
+        : selectAllIn(value, 'iframe,frame');
+      for (let i = 0, n = countOf(found); i < n; i++) list[list.length++] = found[i];
+    } catch { /* inserted as text */ }
+  };
+  const holdAddresses = (args, from) => {
+    const list = { __proto__: null, length: 0 };
+    for (let i = from; i < args.length; i++) frameElementsIn(list, args[i]);
+    const addresses = { __proto__: null, length: 0 };
+    for (let i = 0; i < list.length; i++) {
+      const element = list[i];
+      const src = getAttribute(element, 'src');
+      const srcdoc = getAttribute(element, 'srcdoc');
+      if (src === null && srcdoc === null) continue;
+      if (src !== null) removeAttribute(element, 'src');
+      if (srcdoc !== null) removeAttribute(element, 'srcdoc');
+      put(held, element);
+      addresses[addresses.length++] = [element, src, srcdoc];
+    }
+    return addresses;
+  };
+  const giveBack = addresses => {
+    for (let i = 0; i < addresses.length; i++) {
+      const [element, src, srcdoc] = addresses[i];
+      take(held, element);
+      try {
+        if (srcdoc !== null) setAttribute(element, 'srcdoc', srcdoc);
+        if (src !== null) setAttribute(element, 'src', src);
+      } catch { /* gone */ }
+    }
+  };
+  const onLoad = event => {
+    const target = targetOf(event);
+    settle(target);
+    if (isIn(held, target)) {
+      take(held, target);
+      stopEvent(event);
+    }
+  };
   // Adding a listener twice adds it once, so this is also what runs after document.open.
   const watch = (view, doc) => {
     try { listen(view, 'load', onLoad, true); } catch { /* closed */ }
@@ -207,8 +268,15 @@
       [name]() {
         const frames = from !== undefined ? anyFramesIn(arguments, from)
           : markupAt !== undefined ? framesInMarkup(arguments[markupAt]) : true;
-        const result = apply(original, this, arguments);
-        if (frames) settle(this);
+        if (!frames) return apply(original, this, arguments);
+        const addresses = from !== undefined ? holdAddresses(arguments, from) : null;
+        let result;
+        try {
+          result = apply(original, this, arguments);
+        } finally {
+          if (addresses) giveBack(addresses);
+          settle(this);
+        }
         return result;
       },
     }[name];
@@ -233,8 +301,17 @@
     const wrappedSet = describe({
       set [name](value) {
         const frames = markup ? framesInMarkup(value) : framesIn(value);
-        apply(set, this, [value]);
-        if (frames) settle(this);
+        if (!frames) {
+          apply(set, this, [value]);
+          return;
+        }
+        const addresses = markup ? null : holdAddresses([value], 0);
+        try {
+          apply(set, this, [value]);
+        } finally {
+          if (addresses) giveBack(addresses);
+          settle(this);
+        }
       },
     }, name).set;
     replaceAccessor(proto, name, original, original.get, wrappedSet);
