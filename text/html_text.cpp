@@ -39,8 +39,16 @@ size_t findIgnoringCase(std::string_view text, std::string_view lowerNeedle, siz
     const char first = lowerNeedle[0];
     const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
     for (size_t i = from; i + lowerNeedle.size() <= text.size(); ++i) {
-        if (text[i] != first && text[i] != firstUpper)
+        if (first == firstUpper) {
+            // A first character without case ('<') is looked for the fast way.
+            const void* at =
+                std::memchr(text.data() + i, first, text.size() - lowerNeedle.size() + 1 - i);
+            if (!at)
+                return std::string_view::npos;
+            i = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+        } else if (text[i] != first && text[i] != firstUpper) {
             continue;
+        }
         if (equalsIgnoringCase(text.substr(i, lowerNeedle.size()), lowerNeedle))
             return i;
     }

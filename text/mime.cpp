@@ -213,7 +213,23 @@ std::string DecodedBase64(std::string_view body) {
     char* w = out.data();
     std::uint32_t bits = 0;
     int count = 0;
-    for (const char c : body) {
+    const auto* p = reinterpret_cast<const unsigned char*>(body.data());
+    const size_t n = body.size();
+    for (size_t i = 0; i < n;) {
+        // Four letters of the alphabet at a time, as most of a line is.
+        if (count == 0 && i + 4 <= n) {
+            const int a = table[p[i]], b = table[p[i + 1]], c = table[p[i + 2]],
+                      d = table[p[i + 3]];
+            if ((a | b | c | d) >= 0) {
+                const auto quad = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+                *w++ = static_cast<char>(quad >> 16);
+                *w++ = static_cast<char>(quad >> 8);
+                *w++ = static_cast<char>(quad);
+                i += 4;
+                continue;
+            }
+        }
+        const char c = static_cast<char>(p[i++]);
         if (c == '=')
             break;
         const int v = table[static_cast<unsigned char>(c)];
