@@ -167,6 +167,13 @@ const std::vector<Route> kRoutes = {
      "const h = e => { if (e.target === f) C = frames[frames.length - 1].RTCPeerConnection; };"
      "document.addEventListener('DOMNodeInserted', h); document.body.appendChild(f);"
      "document.removeEventListener('DOMNodeInserted', h);"},
+    {"mutation event listener of a loading frame inserted as markup",
+     "const d = document.body.appendChild(document.createElement('div'));"
+     "const h = e => { if (e.target.localName === 'iframe')"
+     " C = frames[frames.length - 1].RTCPeerConnection; };"
+     "document.addEventListener('DOMNodeInserted', h);"
+     "d.innerHTML = \"<iframe src='frame.htm'></iframe>\";"
+     "document.removeEventListener('DOMNodeInserted', h);"},
     {"a loading frame loads once for its own load listener",
      "const f = document.createElement('iframe'); f.src = 'frame.htm'; let loads = 0;"
      "const loaded = new Promise(r => f.onload = () => { loads++; r(); });"

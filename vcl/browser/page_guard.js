@@ -23,7 +23,8 @@
 //   the frames' elements among inserted nodes go in without their address for the moment of
 //   the insertion, so that their empty documents load then too, before any page code that
 //   runs within the insertion (an inserted script, a custom element's reactions, a mutation
-//   event's listener);
+//   event's listener); and once a page listens for mutation events, the window guards its
+//   frames in the capturing phase of each, before the page's listeners (markup insertions);
 // - a frame the parser makes is reached by a script that follows it: while the document is
 //   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
 //   before every script and custom element it runs; within document.write, which runs both
@@ -189,6 +190,32 @@
         if (src !== null) setAttribute(element, 'src', src);
       } catch { /* gone */ }
     }
+  };
+  // A mutation event's listener runs within an insertion too, markup ones included. Once a
+  // page listens for one, the window of what it listens on guards its frames first, in the
+  // capturing phase at the window, before any of the page's listeners of that event.
+  const mutationEvents = {
+    __proto__: null, DOMNodeInserted: true, DOMNodeInsertedIntoDocument: true,
+    DOMSubtreeModified: true,
+  };
+  const onMutation = event => settle(targetOf(event));
+  const watchMutations = (target, type) => {
+    try {
+      let view = target;
+      try { view = viewOf(ownerOf(target) || target); } catch { /* a window */ }
+      if (view) listen(view, type, onMutation, true);
+    } catch { /* not in a window */ }
+  };
+  const wrapListening = proto => {
+    const original = proto && proto.addEventListener;
+    if (typeof original !== 'function') return;
+    const wrappedListen = {
+      addEventListener(type) {
+        if (typeof type === 'string' && mutationEvents[type]) watchMutations(this, type);
+        return apply(original, this, arguments);
+      },
+    }.addEventListener;
+    fix(proto, 'addEventListener', wrappedListen, true);
   };
   const onLoad = event => {
     const target = targetOf(event);
@@ -397,6 +424,7 @@
     if (!node || isIn(wrapped, node)) return;
     put(wrapped, node);
     wrapInsertions(view);
+    wrapListening(view.EventTarget && view.EventTarget.prototype);
     const owners = ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'];
     for (let i = 0; i < owners.length; i++) {
       const type = view[owners[i]];
