@@ -210,6 +210,12 @@ TEST_F(SearchTest, EscStopsTheReadingAndAFolderChangedMeanwhileDropsIt) {
     EXPECT_EQ(Status(), "");
     Search("w");
     EXPECT_EQ(Status(), "1 件");
+
+    // The window closes while the pages are read: the readers stop with it.
+    Enter(Dir.Path() + "/big");
+    QTest::keyClick(Form->SearchBar->Line(), Qt::Key_Return);
+    ASSERT_TRUE(Form->SearchBar->Status().startsWith(QStringLiteral("検索中… ")));
+    Form.reset();
 }
 
 TEST_F(SearchTest, BarLiesUnderThePanesAndMovesNothing) {
