@@ -1,7 +1,8 @@
 // A local page's workers reach no server either: workers made from data: and blob: addresses
 // (a data: worker's origin is opaque, so the engine's own check for local pages does not
 // hold it; the request guard does), shared and nested workers, module workers, in a pane and
-// in a browser window.
+// in a browser window. A shared worker made from a blob: address belongs to no page, and the
+// engine showed its WebSocket handshake to no request check: the engine runs no shared worker.
 #include "tests/engine/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
@@ -47,6 +48,13 @@ std::string WorkerBody(const std::string& u, const std::string& route) {
            u + "/" + route + "-beacon', 'x'); } catch (e) {}";
 }
 
+// A shared worker has no postMessage of its own: it answers through the port of the page
+// that connects, and then tries the same ways out.
+std::string SharedWorkerBody(const std::string& u, const std::string& route) {
+    return "onconnect = e => e.ports[0].postMessage('ran'); self.postMessage = () => {};" +
+           WorkerBody(u, route);
+}
+
 std::string DataUrl(const std::string& body) {
     return "data:text/javascript," +
            QUrl::toPercentEncoding(QString::fromStdString(body)).toStdString();
@@ -81,9 +89,13 @@ std::string WorkersPage(const std::string& u) {
            QUrl::toPercentEncoding(QString::fromStdString(WorkerBody(u, "blob"))).toStdString() +
            "')], {type: 'text/javascript'}))));"
            "start('shared', () => new SharedWorker('" +
-           DataUrl("onconnect = e => { e.ports[0].postMessage('ran'); " + WorkerBody(u, "shared") +
-                   " };") +
+           DataUrl(SharedWorkerBody(u, "shared")) +
            "'));"
+           "start('blobshared', () => new SharedWorker(URL.createObjectURL(new Blob([" +
+           "decodeURIComponent('" +
+           QUrl::toPercentEncoding(QString::fromStdString(SharedWorkerBody(u, "blobshared")))
+               .toStdString() +
+           "')], {type: 'text/javascript'}))));"
            "start('own', () => new Worker('own.js'));"
            "</script></body></html>";
 }
@@ -105,18 +117,18 @@ TEST(WorkerReach, NoWorkerOfALocalPageReachesAServer) {
     QWebEngineView* window = vcl::OpenBrowserWindow(url)->View();
     const std::function<QWebEngineView*()> views[] = {[&pane] { return pane.View(); },
                                                       [window] { return window; }};
-    // Each page hears from its six workers, or from the engine that refused one.
+    // Each page hears from its seven workers, or from the engine that refused one.
     auto heard = [](const std::function<QWebEngineView*()>& view) {
         return view()->title().split(u' ').mid(1);
     };
     for (const auto& view : views) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return heard(view).size() == 6; }, 30000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return heard(view).size() == 7; }, 30000))
             << view()->title().toStdString();
         std::set<std::string> kinds;
         for (const QString& kind : heard(view))
             kinds.insert(kind.section(u'-', 0, 0).toStdString());
-        EXPECT_EQ(kinds,
-                  (std::set<std::string>{"blob", "data", "module", "nested", "own", "shared"}));
+        EXPECT_EQ(kinds, (std::set<std::string>{"blob", "blobshared", "data", "module", "nested",
+                                                "own", "shared"}));
     }
     // What the workers started has a moment to reach the server.
     QTest::qWait(1500);
@@ -147,8 +159,8 @@ TEST(WorkerReach, AWorkerOutlivingItsLocalPageReachesNoServer) {
     TTempFolder folder;
     const std::string u = server.Url("");
     const std::string loop = "setInterval(() => fetch('" + u + "/loop').catch(() => {}), 20);";
-    const std::string script = "new Worker('" + DataUrl(loop) + "');" + "new SharedWorker('" +
-                               DataUrl("onconnect = () => {};" + loop) + "');" +
+    const std::string script = "new Worker('" + DataUrl(loop) + "');" + "try { new SharedWorker('" +
+                               DataUrl("onconnect = () => {};" + loop) + "'); } catch (e) {}" +
                                "setTimeout(() => location = '" + u + "/page/blue', 500);";
     const std::string page = folder.Touch("a/leaving.htm", "<!DOCTYPE html><html><body><script>" +
                                                                script + "</script></body></html>");

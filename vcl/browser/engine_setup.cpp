@@ -60,6 +60,9 @@ void PrepareEngine() {
         addChromiumFlag(flags, "--disable-gpu");
     // Saved pages must not open network sessions that no request check sees.
     addChromiumFlag(flags, "--disable-blink-features=WebTransport");
+    // A shared worker belongs to no page, and its WebSocket handshakes reach no request check:
+    // pages get no shared workers at all.
+    addChromiumFlag(flags, "--disable-shared-workers");
     // WebRTC sends no UDP of its own, from any document: no STUN, no TURN over UDP, no host
     // candidates and so no mDNS announcements of them. It applies where no script of ours runs
     // (a frame whose document never loads), which the profile's script cannot reach.
