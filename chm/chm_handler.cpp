@@ -227,15 +227,26 @@ void HelpSchemeHandler::StreamSearch(QWebEngineUrlRequestJob* job, const QUrl& u
     auto written = std::make_shared<quint64>(0);
     QObject::connect(body, &QObject::destroyed, this, [this, written] { held_ -= *written; });
     job->reply("text/html", body);
-    // The pieces are handed to the body on the main thread, within the budgets.
+    // The pieces are handed to the body on the main thread, within the budgets, each once the
+    // next is made: the last goes with the end of the body.
     class Sink : public PageSink {
     public:
         Sink(HelpSchemeHandler* handler, StreamedBody* body, std::shared_ptr<quint64> written)
             : handler_(handler), body_(body), gone_(body->Gone()), written_(std::move(written)) {}
         void Write(const QByteArray& piece) override {
+            if (piece.isEmpty()) {
+                return;
+            }
+            Hand(std::exchange(held_, piece), false);
+        }
+        bool Stopped() const override { return gone_->load(); }
+        void Finish() { Hand(std::exchange(held_, {}), true); }
+
+    private:
+        void Hand(const QByteArray& piece, bool last) {
             QMetaObject::invokeMethod(
                 handler_,
-                [handler = handler_, body = body_, written = written_, piece] {
+                [handler = handler_, body = body_, written = written_, piece, last] {
                     if (body.isNull()) {
                         return;
                     }
@@ -244,27 +255,19 @@ void HelpSchemeHandler::StreamSearch(QWebEngineUrlRequestJob* job, const QUrl& u
                         return;
                     }
                     *written += quint64(piece.size());
-                    body->Append(piece);
-                },
-                Qt::QueuedConnection);
-        }
-        bool Stopped() const override { return gone_->load(); }
-        void Finish() {
-            QMetaObject::invokeMethod(
-                handler_,
-                [body = body_] {
-                    if (!body.isNull()) {
-                        body->Finish();
+                    if (last) {
+                        body->Finish(piece);
+                    } else {
+                        body->Append(piece);
                     }
                 },
                 Qt::QueuedConnection);
         }
-
-    private:
         HelpSchemeHandler* handler_;
         QPointer<StreamedBody> body_;
         std::shared_ptr<const std::atomic<bool>> gone_;
         std::shared_ptr<quint64> written_;
+        QByteArray held_;
     };
     workers_.start([this, url, sink = std::make_shared<Sink>(this, body, written)] {
         const Outcome outcome = Serve(url, true, sink.get());

@@ -13,31 +13,41 @@ StreamedBody::~StreamedBody() {
 }
 
 void StreamedBody::Append(const QByteArray& piece) {
-    if (finished_ || piece.isEmpty()) {
-        return;
+    {
+        const QMutexLocker locked(&lock_);
+        if (finished_ || piece.isEmpty()) {
+            return;
+        }
+        pending_ += piece;
     }
-    pending_ += piece;
     emit readyRead();
 }
 
-void StreamedBody::Finish() {
-    if (finished_) {
-        return;
+void StreamedBody::Finish(const QByteArray& last) {
+    {
+        const QMutexLocker locked(&lock_);
+        if (finished_) {
+            return;
+        }
+        pending_ += last;
+        finished_ = true;
     }
-    finished_ = true;
     emit readyRead();
     emit readChannelFinished();
 }
 
 qint64 StreamedBody::bytesAvailable() const {
+    const QMutexLocker locked(&lock_);
     return pending_.size() + QIODevice::bytesAvailable();
 }
 
 bool StreamedBody::atEnd() const {
-    return finished_ && bytesAvailable() == 0;
+    const QMutexLocker locked(&lock_);
+    return finished_ && pending_.isEmpty() && QIODevice::bytesAvailable() == 0;
 }
 
 qint64 StreamedBody::readData(char* data, qint64 maxSize) {
+    const QMutexLocker locked(&lock_);
     if (pending_.isEmpty()) {
         return finished_ ? -1 : 0;
     }
