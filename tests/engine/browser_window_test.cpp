@@ -396,6 +396,36 @@ TEST_F(BrowserWindowTest, TheSystemsBrowserGetsOnlyTheAddressOfAPageThatLoaded) 
     EXPECT_EQ(handed(), std::vector{web.toString().toStdString()});
 }
 
+// Pages that open windows without end: one on every tick, and a pair in which the window a
+// page opens reloads its opener, which opens the next. Before the bound the pair had opened
+// 37 windows and the program held 1.9 GB within a minute.
+TEST_F(BrowserWindowTest, PagesOpenABoundedNumberOfWindows) {
+    const struct {
+        const char* name;
+        const char* page;
+        const char* child;
+    } cases[] = {
+        {"a window on every tick", "<script>setInterval(() => open('child.htm'), 10)</script>",
+         "<title>child</title>"},
+        {"a child that reloads its opener",
+         "<title>opener</title><script>if (!opener) open('child.htm')</script>",
+         "<title>child</title><script>setTimeout(() => opener.location.reload(), 50)</script>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir.Touch("flood/start.htm", c.page);
+        Dir.Touch("flood/child.htm", c.child);
+        Form->ShowInPane(vcl::WideString(Dir.Path() + "/flood/start.htm"), 10,
+                         vcl::navOpenInNewWindow);
+        WaitUntil([] { return BrowserWindows().size() >= vcl::MostBrowserWindowsForPages; });
+        QTest::qWait(1500);
+        EXPECT_EQ(BrowserWindows().size(), size_t(vcl::MostBrowserWindowsForPages));
+        for (QWebEngineView* window : BrowserWindows())
+            window->window()->close();
+        QTest::qWait(0);
+    }
+}
+
 // A page dialog runs its own event loop inside the engine's call, below which the test's
 // code waits: what happens while a dialog is up is done by a timer, as a user would.
 class PageDialogsTest : public BrowserWindowTest {

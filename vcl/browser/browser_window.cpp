@@ -32,6 +32,14 @@ namespace vcl {
 
 namespace {
 
+int openBrowserWindows() {
+    int open = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<const TBrowserWindow*>(w))
+            ++open;
+    return open;
+}
+
 // A page in a browser window: it behaves as in a browser and may open further windows of
 // its own; its dialogs belong to its window and cannot pile up (page_dialogs.h).
 class WindowPage : public QWebEnginePage {
@@ -45,6 +53,8 @@ protected:
     // A window that a page opens stays within the reach of the window it was opened from:
     // the page can read what the window shows, and the window can read the page's.
     QWebEnginePage* createWindow(WebWindowType) override {
+        if (openBrowserWindows() >= MostBrowserWindowsForPages)
+            return nullptr;
         TBrowserWindow* window = OpenBrowserWindow(QUrl());
         if (!window)
             return nullptr;
@@ -195,18 +205,6 @@ void TBrowserWindow::closeEvent(QCloseEvent* event) {
     }
     QWidget::closeEvent(event);
 }
-
-namespace {
-
-int openBrowserWindows() {
-    int open = 0;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && dynamic_cast<const TBrowserWindow*>(w))
-            ++open;
-    return open;
-}
-
-} // namespace
 
 TBrowserWindow* OpenBrowserWindow(const QUrl& url, const QString& findText) {
     const int alreadyOpen = openBrowserWindows();

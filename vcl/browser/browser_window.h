@@ -64,6 +64,11 @@ private:
     bool closeWhenPrinted_ = false;
 };
 
+// Pages open no further window while this many browser windows are open: a page that opens
+// one on every load or every tick fills neither the screen nor the memory. The user's own
+// windows (a frame click, Enter) always open.
+constexpr int MostBrowserWindowsForPages = 12;
+
 // Opens an address in a new browser window (none when the address is empty), kept until the
 // end of the program unless the user closes it. With a find text, its find bar opens holding
 // it and shows the first match.
