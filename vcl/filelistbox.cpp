@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -70,20 +69,9 @@ std::vector<std::string> MatchingFiles(const std::string& folder, const std::str
             isOrdinaryFile(prefix + rec.Name))
             names.push_back(rec.Name);
     }
-    std::vector<std::pair<QString, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (const std::string& name : names)
-        keyed.emplace_back(ShownText(name), name);
-    // Without regard to case; names that differ only in case keep their byte order.
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.second < b.second;
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(keyed.size());
-    for (auto& entry : keyed)
-        sorted.push_back(std::move(entry.second));
-    return sorted;
+    // The enumeration gives the folder's names in name order (NameOrderLess), the order
+    // kelmora-grid lists the same folder in: the list keeps it.
+    return names;
 }
 
 TFileListBox::TFileListBox(TControl* Owner)

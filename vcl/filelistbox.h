@@ -1,4 +1,4 @@
-// The file list: the sorted names of the ordinary files of one folder that match a mask of
+// The file list: the names, in name order, of the ordinary files of one folder that match a mask of
 // ";"-separated patterns, one name a line.
 #pragma once
 
@@ -49,8 +49,8 @@ private:
 };
 
 // The names of the ordinary files of a folder (no folders, no hidden files) that match any of
-// the ";"-separated patterns, sorted without regard to case. A folder that cannot be listed
-// gives none.
+// the ";"-separated patterns, in the enumeration's name order (NameOrderLess). A folder that cannot
+// be listed gives none.
 std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& mask);
 
 // Whether a file of this name is one the list shows with the mask: it matches one of the

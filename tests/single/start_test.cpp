@@ -111,19 +111,21 @@ TEST_F(SingleTest, RestoringBringsTheDesignSizeAtOneHundredAndTheLayoutFollows) 
     EXPECT_EQ(Form->Handle()->frameGeometry(), QRect(100, 100, designWidth, designHeight));
 }
 
+// In name order, as kelmora-grid lists the same folder: letters compared upper-cased, so '_'
+// comes after them.
 TEST_F(SingleTest, TheFileListHoldsTheSortedOrdinaryFilesOfTheFourPatterns) {
-    for (const char* name :
-         {"b.htm", "A.HTM", "c.html", "page.Htm", "d.mht", "help.chm", "report.old.HTML",
-          "index.htm.bak", "notes.txt", "htm", ".hidden.htm", "x.htmx", "folder.htm/inner.htm"})
+    for (const char* name : {"b.htm", "A.HTM", "c.html", "page.Htm", "d.mht", "help.chm",
+                             "report.old.HTML", "index.htm.bak", "notes.txt", "htm", ".hidden.htm",
+                             "x.htmx", "folder.htm/inner.htm", "_under.htm", "Zeta.htm"})
         Dir.Touch(std::string("f/") + name);
     const std::string odd = "caf\xe9\xff.htm"; // not UTF-8
     Dir.Touch("f/" + odd);
     fs::create_symlink(Dir.Path() + "/f/b.htm", Dir.Path() + "/f/link.htm");
     fs::create_symlink(Dir.Path() + "/f/folder.htm", Dir.Path() + "/f/dirlink.htm");
     Enter(Dir.Path() + "/f");
-    EXPECT_EQ(Names(),
-              (std::vector<std::string>{"A.HTM", "b.htm", "c.html", odd, "d.mht", "help.chm",
-                                        "link.htm", "page.Htm", "report.old.HTML"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.HTM", "b.htm", "c.html", odd, "d.mht",
+                                                 "help.chm", "link.htm", "page.Htm",
+                                                 "report.old.HTML", "Zeta.htm", "_under.htm"}));
 
     // Another mask reloads the list with nothing selected.
     Form->FileListBox1->SetItemIndex(2);
