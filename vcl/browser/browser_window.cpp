@@ -11,7 +11,6 @@
 #include "vcl/browser/pdf_print.h"
 #include "vcl/browser/system_browser.h"
 #include "vcl/browser/window_place.h"
-#include "vcl/dialogs.h"
 
 #include <QAction>
 #include <QApplication>
