@@ -150,6 +150,11 @@ const std::vector<Route> kRoutes = {
     {"frame written into an empty window",
      "const w = window.open(''); if (w) { w.document.write('<iframe></iframe>');"
      " C = w.frames[0].RTCPeerConnection; }"},
+    {"custom element inserted as markup after a loading frame",
+     "customElements.define('x-markup', class extends HTMLElement { constructor() { super();"
+     " window.Constructed = frames[frames.length - 1].RTCPeerConnection; } });"
+     "document.body.insertAdjacentHTML('beforeend',"
+     " \"<iframe src='frame.htm'></iframe><x-markup></x-markup>\"); C = window.Constructed;"},
     {"script inserted after a loading frame",
      "const s = seen(); const d = document.createElement('div');"
      "const f = document.createElement('iframe'); f.src = 'frame.htm';"

@@ -24,7 +24,8 @@
 //   the insertion, so that their empty documents load then too, before any page code that
 //   runs within the insertion (an inserted script, a custom element's reactions, a mutation
 //   event's listener); and once a page listens for mutation events, the window guards its
-//   frames in the capturing phase of each, before the page's listeners (markup insertions);
+//   frames in the capturing phase of each, before the page's listeners (markup insertions),
+//   as it does within a markup insertion in a window that defines custom elements;
 // - a frame the parser makes is reached by a script that follows it: while the document is
 //   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
 //   before every script and custom element it runs; within document.write, which runs both
@@ -65,6 +66,7 @@
   const countOf = getter(NodeList.prototype, 'length');
   const stopEvent = uncurry(Event.prototype.stopImmediatePropagation);
   const listen = uncurry(EventTarget.prototype.addEventListener);
+  const unlisten = uncurry(EventTarget.prototype.removeEventListener);
   const Observer = MutationObserver;
   const observe = uncurry(MutationObserver.prototype.observe);
   const disconnect = uncurry(MutationObserver.prototype.disconnect);
@@ -217,6 +219,22 @@
     }.addEventListener;
     fix(proto, 'addEventListener', wrappedListen, true);
   };
+  // A custom element inserted as markup runs its constructor and callbacks at the end of the
+  // insertion, after the frames the same markup made: in a window that defines custom
+  // elements, such an insertion is watched by a mutation event listener of the guard's own,
+  // which guards the frames as each node goes in.
+  const onMarkupNode = event => settle(targetOf(event));
+  const watchMarkup = target => {
+    try {
+      const view = viewOf(ownerOf(target) || target);
+      if (!view || !isIn(customised, registryOf(view))) return null;
+      listen(view, 'DOMNodeInserted', onMarkupNode, true);
+      return view;
+    } catch { return null; }
+  };
+  const unwatchMarkup = view => {
+    try { if (view) unlisten(view, 'DOMNodeInserted', onMarkupNode, true); } catch { /* gone */ }
+  };
   const onLoad = event => {
     const target = targetOf(event);
     settle(target);
@@ -297,11 +315,13 @@
           : markupAt !== undefined ? framesInMarkup(arguments[markupAt]) : true;
         if (!frames) return apply(original, this, arguments);
         const addresses = from !== undefined ? holdAddresses(arguments, from) : null;
+        const watched = from === undefined ? watchMarkup(this) : null;
         let result;
         try {
           result = apply(original, this, arguments);
         } finally {
           if (addresses) giveBack(addresses);
+          unwatchMarkup(watched);
           settle(this);
         }
         return result;
@@ -333,10 +353,12 @@
           return;
         }
         const addresses = markup ? null : holdAddresses([value], 0);
+        const watched = markup ? watchMarkup(this) : null;
         try {
           apply(set, this, [value]);
         } finally {
           if (addresses) giveBack(addresses);
+          unwatchMarkup(watched);
           settle(this);
         }
       },
