@@ -130,10 +130,11 @@ TEST_F(BrowserWindowTest, BackAndForwardByKeysSideButtonsAndToolbar) {
 }
 
 TEST_F(BrowserWindowTest, ReloadByKeysAndEscStopsALoad) {
-    // Each load of the page counts itself in the window's session storage.
-    Dir.Touch("site/count.htm", "<!DOCTYPE html><html><head><script>sessionStorage.n = "
-                                "(+sessionStorage.n || 0) + 1; document.title = 'load ' + "
-                                "sessionStorage.n;</script></head><body></body></html>");
+    // Each load of the page counts itself in the window's name, which a reload keeps (local
+    // pages have no storage).
+    Dir.Touch("site/count.htm", "<!DOCTYPE html><html><head><script>window.name = "
+                                "(+window.name || 0) + 1; document.title = 'load ' + "
+                                "window.name;</script></head><body></body></html>");
     vcl::TBrowserWindow* w = Open(Dir.Path() + "/site/count.htm", "load 1");
     ASSERT_TRUE(w);
     Key(w, Qt::Key_F5);

@@ -6,12 +6,13 @@
 // own arrives), so the script that does run guards such windows itself as they appear.
 //
 // A guarded window of a document that is not a web page has no peer connections (they open
-// sockets that no request check sees), and its document may hold no plugin content: the
-// document's own content security policy says "object-src 'none'", so no <object> or <embed>
-// ever gets a frame (the engine would make one at a later layout, when nothing of ours runs)
-// and each shows its fallback content instead. Every guarded window's console functions do
-// nothing (a page that logs without end would otherwise fill the program with messages
-// nobody reads).
+// sockets that no request check sees) and no BroadcastChannel (every local document has the
+// engine's one local origin, so its channels would reach other folders' pages), and its
+// document may hold no plugin content: the document's own content security policy says
+// "object-src 'none'", so no <object> or <embed> ever gets a frame (the engine would make
+// one at a later layout, when nothing of ours runs) and each shows its fallback content
+// instead. Every guarded window's console functions do nothing (a page that logs without end
+// would otherwise fill the program with messages nobody reads).
 //
 // Frames appear to the page by these ways, each covered:
 // - a frame's element hands out its window or document (contentWindow, contentDocument,
@@ -83,8 +84,10 @@
   const wrapped = new WeakSet(); // realms, by their Node.prototype
   const customised = new WeakSet(); // custom element registries that define elements
   const held = new WeakSet(); // frames' elements inserted without their address, for a moment
+  // What a document that is not a web page may not have: peer connections, and the channel
+  // on which every document of the engine's one local origin hears every other.
   const sockets = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',
-    'RTCIceTransport'];
+    'RTCIceTransport', 'BroadcastChannel'];
   const xhtml = 'http://www.w3.org/1999/xhtml';
   const none = () => {};
 

@@ -35,6 +35,16 @@
 //   window a page opens has its opener's reach (TNavigationReach in file_reach.h, used by
 //   pane_page.* and browser_window.cpp). The program's own loads of whole pages are not
 //   limited.
+// - Storage: that one origin would let a page of one folder read what a page of another
+//   stored, so local documents and their workers store nothing: the profile's cookie filter,
+//   which the engine asks before localStorage, sessionStorage, IndexedDB and the cache
+//   storage as before cookies, refuses every local first party and origin, and the page
+//   gets the SecurityError a browser gives where storage is blocked (GuardProfile). A web
+//   page keeps its storage. A local document has no BroadcastChannel either, on which every
+//   document of that origin would hear every other (GuardProfile's script); the script does
+//   not reach workers, so a local page's worker still has one. Shared workers are not
+//   joined across folders: a data: worker has an origin of its own, and another folder's
+//   worker script is out of the page's reach.
 // - Special files: only regular files (and folders) are loaded. A named pipe, a device or a
 //   socket under a page's name, a typed address or anything a page points at would hold the
 //   engine's file loader in its open() or feed it for ever, and the engine's shutdown waits

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -80,6 +81,14 @@ void GuardProfile(QWebEngineProfile* profile) {
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     profile->setUrlRequestInterceptor(
         new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile));
+    // The engine gives every local document one origin, so what one folder's page stored
+    // would be another folder's: local documents keep nothing. The engine asks this filter
+    // before a document or worker opens localStorage, sessionStorage, IndexedDB or the cache
+    // storage (and the page then gets the SecurityError a browser gives where storage is
+    // blocked), as before every cookie access.
+    profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest& r) {
+        return !r.firstPartyUrl.isLocalFile() && !r.origin.isLocalFile();
+    });
     QWebEngineScript script;
     script.setName(QStringLiteral("kelmora-guard"));
     script.setSourceCode(GuardScript());

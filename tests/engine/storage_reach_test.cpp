@@ -1,0 +1,184 @@
+// Local pages of different folders share nothing a page stores or sends: a page of b/ finds
+// none of what a page of a/, shown in another window at the same time or in the same window
+// before it, put in localStorage, sessionStorage, IndexedDB or the cache storage, hears
+// nothing it sends on a BroadcastChannel and cannot join its shared workers. Local pages
+// have no storage at all, also within their folder; a web page keeps its own. Each page
+// reports in its title what it did and what it found.
+#include "tests/engine/loopback_server.h"
+#include "tests/support/temp_folder.h"
+#include "vcl/browser/browser_window.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using testing_support::TTempFolder;
+
+// Both pages run the same checks; the writer (a/) stores and sends "SECRET", the reader (b/)
+// looks for it. Every check reports one word or the secret it found: "refused" when the
+// engine took the feature away, "none" when it worked and held nothing of a/'s.
+const char* const kChecks = R"(
+const role = location.pathname.includes('/a/') ? 'writer' : 'reader';
+const results = {};
+const names = ['local', 'idb', 'cache', 'channel', 'worker', 'fileworker', 'frame', 'session'];
+function report(name, value) {
+  results[name] = String(value).replace(/\s+/g, '_');
+  if (names.every(n => n in results))
+    document.title = names.map(n => n + '=' + results[n]).join(' ');
+}
+function guarded(name, f) {
+  try { f(); } catch (e) { report(name, 'refused'); }
+}
+guarded('local', () => {
+  if (role === 'writer') { localStorage.setItem('k', 'SECRET'); report('local', 'stored'); }
+  else report('local', localStorage.getItem('k') || 'none');
+});
+guarded('session', () => {
+  if (role === 'writer') { sessionStorage.setItem('k', 'SECRET'); report('session', 'stored'); }
+  else report('session', sessionStorage.getItem('k') || 'none');
+});
+guarded('idb', () => {
+  const open = indexedDB.open('db', 1);
+  open.onupgradeneeded = () => {
+    if (role === 'writer') open.result.createObjectStore('s');
+    else { report('idb', 'none'); open.transaction.abort(); }
+  };
+  open.onerror = () => { if (!('idb' in results)) report('idb', 'refused'); };
+  open.onsuccess = () => {
+    const db = open.result;
+    const t = db.transaction('s', role === 'writer' ? 'readwrite' : 'readonly');
+    const store = t.objectStore('s');
+    if (role === 'writer') { store.put('SECRET', 'k'); t.oncomplete = () => report('idb', 'stored'); }
+    else { const get = store.get('k'); get.onsuccess = () => report('idb', get.result || 'none'); }
+  };
+});
+guarded('cache', () => {
+  const done = v => report('cache', v);
+  if (role === 'writer') caches.open('SECRET').then(() => done('stored'), () => done('refused'));
+  else caches.keys().then(k => done(k.join(',') || 'none'), () => done('refused'));
+});
+guarded('channel', () => {
+  const channel = new BroadcastChannel('k');
+  if (role === 'writer') {
+    setInterval(() => channel.postMessage('SECRET'), 100);
+    report('channel', 'sent');
+  } else {
+    channel.onmessage = e => report('channel', e.data);
+    setTimeout(() => { if (!('channel' in results)) report('channel', 'none'); }, 2000);
+  }
+});
+function joinWorker(name, url) {
+  guarded(name, () => {
+    const w = new SharedWorker(url, 'k');
+    w.onerror = () => report(name, 'refused');
+    w.port.onmessage = e => report(name, role === 'writer' ? 'stored' : e.data);
+    w.port.postMessage(role === 'writer' ? 'SECRET' : '?');
+  });
+}
+const keeper = 'let kept = "none"; onconnect = e => { const p = e.ports[0];' +
+  ' p.onmessage = m => { if (m.data !== "?") kept = m.data; p.postMessage(kept); }; };';
+joinWorker('worker', 'data:text/javascript,' + encodeURIComponent(keeper));
+joinWorker('fileworker', role === 'writer' ? 'keeper.js' : '../a/keeper.js');
+// A frame of the page's own folder stays readable: its folder shares one origin.
+const frame = document.body.appendChild(document.createElement('iframe'));
+frame.onload = () => { try { report('frame', frame.contentDocument.body.innerText); }
+                       catch (e) { report('frame', 'unreadable'); } };
+frame.src = 'own.htm';
+)";
+
+const char* const kKeeper =
+    "let kept = 'none'; onconnect = e => { const p = e.ports[0];"
+    " p.onmessage = m => { if (m.data !== '?') kept = m.data; p.postMessage(kept); }; };";
+
+std::string Page() {
+    return "<!DOCTYPE html><html><head><title>page</title></head><body><script>" +
+           std::string(kChecks) + "</script></body></html>";
+}
+
+// The checks a window's page reported, once all did.
+std::map<std::string, std::string> Results(vcl::TBrowserWindow* window) {
+    std::string title;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            title = window->View()->title().toStdString();
+            return title.find("frame=") != std::string::npos;
+        },
+        20000));
+    std::map<std::string, std::string> out;
+    std::istringstream words(title);
+    for (std::string word; words >> word;)
+        if (const auto eq = word.find('='); eq != std::string::npos)
+            out[word.substr(0, eq)] = word.substr(eq + 1);
+    return out;
+}
+
+// Loads a page into the window as the program does.
+void Load(vcl::TBrowserWindow* window, const QUrl& url) {
+    QSignalSpy loaded(window->View(), &QWebEngineView::loadFinished);
+    window->View()->load(url);
+    EXPECT_TRUE(loaded.wait(20000)) << url.toString().toStdString();
+}
+
+vcl::TBrowserWindow* Show(const QUrl& url) {
+    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(QUrl());
+    EXPECT_NE(window, nullptr);
+    Load(window, url);
+    return window;
+}
+
+TEST(StorageReach, APageFindsNothingAPageOfAnotherFolderStoredOrSent) {
+    TTempFolder folder;
+    for (const char* name : {"a", "b"}) {
+        folder.Touch(std::string(name) + "/page.htm", Page());
+        folder.Touch(std::string(name) + "/own.htm", "<html><body>OWN</body></html>");
+        folder.Touch(std::string(name) + "/keeper.js", kKeeper);
+    }
+    const QUrl a = QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/a/page.htm"));
+    const QUrl b = QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/b/page.htm"));
+    for (const bool sameWindow : {false, true}) {
+        SCOPED_TRACE(sameWindow ? "in the same window after it" : "in another window");
+        vcl::TBrowserWindow* writer = Show(a);
+        const auto wrote = Results(writer);
+        ASSERT_EQ(wrote.size(), 8u) << writer->View()->title().toStdString();
+        vcl::TBrowserWindow* reader = writer;
+        if (sameWindow)
+            Load(reader, b);
+        else
+            reader = Show(b);
+        const auto found = Results(reader);
+        ASSERT_EQ(found.size(), 8u) << reader->View()->title().toStdString();
+        for (const auto& [check, value] : found) {
+            SCOPED_TRACE(check + ": wrote " + wrote.at(check) + ", found " + value);
+            EXPECT_EQ(value.find("SECRET"), std::string::npos);
+        }
+        // The pages still read their own folder.
+        EXPECT_EQ(wrote.at("frame"), "OWN");
+        EXPECT_EQ(found.at("frame"), "OWN");
+        writer->close();
+        reader->close();
+    }
+}
+
+TEST(StorageReach, AWebPageKeepsItsStorage) {
+    TLoopbackServer server;
+    vcl::TBrowserWindow* window = Show(QUrl(QString::fromStdString(server.Url("/page/green"))));
+    QString kept;
+    window->View()->page()->runJavaScript(
+        "try { localStorage.setItem('k', 'kept'); localStorage.getItem('k'); }"
+        " catch (e) { 'threw ' + e.name; }",
+        [&](const QVariant& v) { kept = v.toString(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.isEmpty(); }, 10000));
+    EXPECT_EQ(kept.toStdString(), "kept");
+    window->close();
+}
+
+} // namespace
