@@ -36,15 +36,16 @@
 //   pane_page.* and browser_window.cpp). The program's own loads of whole pages are not
 //   limited.
 // - Storage: that one origin would let a page of one folder read what a page of another
-//   stored, so local documents and their workers store nothing: the profile's cookie filter,
-//   which the engine asks before localStorage, sessionStorage, IndexedDB and the cache
-//   storage as before cookies, refuses every local first party and origin, and the page
-//   gets the SecurityError a browser gives where storage is blocked (GuardProfile). A web
-//   page keeps its storage. A local document has no BroadcastChannel either, on which every
-//   document of that origin would hear every other (GuardProfile's script); the script does
-//   not reach workers, so a local page's worker still has one. Shared workers are not
-//   joined across folders: a data: worker has an origin of its own, and another folder's
-//   worker script is out of the page's reach.
+//   stored, so local documents store nothing: the profile's cookie filter, which the engine
+//   asks before a document opens localStorage, sessionStorage, IndexedDB or the cache
+//   storage as before cookies, refuses every local first party and origin, and the page gets
+//   the SecurityError a browser gives where storage is blocked (GuardProfile). A web page
+//   keeps its storage. A local document has no BroadcastChannel either, on which every
+//   document of that origin would hear every other (GuardProfile's script). Neither reaches
+//   a local page's dedicated workers: the engine does not ask the filter for a worker's
+//   IndexedDB or cache storage, and the script does not run in workers, so workers of pages
+//   of different folders still share those and a BroadcastChannel. No page has shared
+//   workers (engine_setup.cpp).
 // - Special files: only regular files (and folders) are loaded. A named pipe, a device or a
 //   socket under a page's name, a typed address or anything a page points at would hold the
 //   engine's file loader in its open() or feed it for ever, and the engine's shutdown waits
