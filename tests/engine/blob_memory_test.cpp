@@ -3,6 +3,7 @@
 // not take the program's process past its bound, and the other panes keep showing pages.
 #include "tests/engine/engine_fixture.h"
 
+#include "vcl/browser/browser_window.h"
 #include "vcl/browser/renderer_policy.h"
 
 #include <QWebEnginePage>
@@ -82,4 +83,33 @@ TEST_F(EngineTest, BlobsAPageKeepsInTheProgramCountAgainstItAndTheOtherPanesWork
     for (int n = 1; n <= 9; ++n)
         EXPECT_TRUE(PaneShows(n, Blue)) << "pane " << n;
     EXPECT_TRUE(Dialogs->empty());
+}
+
+// A page in a browser window keeps its Blobs in the program's process as a pane's page does:
+// before its page was watched, one such window took the program from 239 MB to 1.85 GB
+// (64 MB to 1,683 MB here; 570 MB at the peak with it).
+TEST_F(EngineTest, BlobsAPageInABrowserWindowKeepsCountAgainstIt) {
+    const QUrl bomb =
+        QUrl::fromLocalFile(QString::fromStdString(Dir.Touch("bomb.htm", BlobBomb())));
+    const std::int64_t before = ProgramResident();
+    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(bomb);
+    std::int64_t peak = before;
+    WaitUntil(
+        [&] {
+            peak = std::max(peak, ProgramResident());
+            return false;
+        },
+        15000);
+    std::printf("program resident: %lld MB before, %lld MB at the peak\n",
+                static_cast<long long>(before >> 20), static_cast<long long>(peak >> 20));
+    EXPECT_LT(peak - before, vcl::RendererLimits->ProgramGrowthBytes + SlackBytes);
+    // The window keeps its address, and shows the next page it is given.
+    EXPECT_EQ(window->View()->url(), bomb);
+    window->View()->load(
+        QUrl::fromLocalFile(QString::fromStdString(Dir.Touch("blue.htm", ColourPage(Blue)))));
+    EXPECT_TRUE(WaitUntil([&] {
+        return window->View()->url().fileName() == u"blue.htm" &&
+               !window->View()->page()->isLoading();
+    }));
+    window->close();
 }

@@ -9,6 +9,8 @@
 #include "vcl/browser/page_surface.h"
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pdf_print.h"
+#include "vcl/browser/renderer_check.h"
+#include "vcl/browser/renderer_policy.h"
 #include "vcl/browser/system_browser.h"
 #include "vcl/browser/window_place.h"
 
@@ -46,6 +48,7 @@ public:
     WindowPage(TPageDialogs* dialogs, QObject* parent)
         : QWebEnginePage(BrowserProfile(), parent), dialogs_(dialogs) {
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        watch();
     }
 
 protected:
@@ -80,16 +83,39 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
                                   const QString&) override {
         if (console_.Count())
-            QTimer::singleShot(0, this, [this] {
-                if (const qint64 pid = renderProcessPid(); pid > 0)
-                    ::kill(static_cast<pid_t>(pid), SIGKILL);
-            });
+            QTimer::singleShot(0, this, &WindowPage::endRenderer);
     }
 
 private:
+    void endRenderer() {
+        if (const qint64 pid = renderProcessPid(); pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    // The page's renderer and what the page keeps in the program's own process (its Blobs'
+    // bytes) are watched as a pane's are: a page over its budget, or holding too much of the
+    // program, loses its renderer as one that floods its console. Its account goes with it.
+    void watch() {
+        check_ = new TRendererCheck(this, [this] {
+            if (!check_)
+                return;
+            TPaneFacts facts;
+            facts.KeepsHistory = true;
+            if (DecideRenderer(TRendererMoment::Probe, check_->Readings(), facts).Action !=
+                TRendererAction::RenewNow)
+                return;
+            check_->deleteLater();
+            check_ = nullptr;
+            QTimer::singleShot(0, this, [this] {
+                endRenderer();
+                watch();
+            });
+        });
+    }
+
     TPageDialogs* dialogs_;
     TConsoleBound console_;
     TNavigationReach reach_;
+    TRendererCheck* check_ = nullptr;
 };
 
 } // namespace
