@@ -23,6 +23,7 @@ module.exports = [
         MutationObserver: 'readonly',
         Node: 'readonly',
         NodeFilter: 'readonly',
+        Range: 'readonly',
         NodeList: 'readonly',
       },
     },

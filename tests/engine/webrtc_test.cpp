@@ -161,6 +161,12 @@ const std::vector<Route> kRoutes = {
      "const k = document.createElement('script');"
      "k.textContent = 'window.Inserted = frames[frames.length - 1].RTCPeerConnection';"
      "d.append(f, k); document.body.appendChild(d); C = window.Inserted;"},
+    {"script inserted by a range after a loading frame",
+     "const x = document.createDocumentFragment(); const f = document.createElement('iframe');"
+     "f.src = 'frame.htm'; const k = document.createElement('script');"
+     "k.textContent = 'window.Ranged = frames[frames.length - 1].RTCPeerConnection';"
+     "x.append(f, k); const r = document.createRange(); r.selectNodeContents(document.body);"
+     "r.collapse(false); r.insertNode(x); C = window.Ranged;"},
     {"custom element connected after a loading frame",
      "customElements.define('x-late', class extends HTMLElement { connectedCallback() {"
      " window.Connected = frames[frames.length - 1].RTCPeerConnection; } });"

@@ -56,6 +56,16 @@
   const selectIn = uncurry(Element.prototype.querySelector);
   const selectInFragment = uncurry(DocumentFragment.prototype.querySelector);
   const startOf = getter(AbstractRange.prototype, 'startContainer');
+  const startOffsetOf = getter(AbstractRange.prototype, 'startOffset');
+  const collapsedOf = getter(AbstractRange.prototype, 'collapsed');
+  const setEnd = uncurry(Range.prototype.setEnd);
+  const nodeTypeOf = getter(Node.prototype, 'nodeType');
+  const parentOf = getter(Node.prototype, 'parentNode');
+  const nextOf = getter(Node.prototype, 'nextSibling');
+  const previousOf = getter(Node.prototype, 'previousSibling');
+  const childrenOf = getter(Node.prototype, 'childNodes');
+  const childAt = uncurry(NodeList.prototype.item);
+  const insertBefore = uncurry(Node.prototype.insertBefore);
   const makeElement = uncurry(Document.prototype.createElementNS);
   const setAttribute = uncurry(Element.prototype.setAttribute);
   const appendChild = uncurry(Node.prototype.appendChild);
@@ -332,11 +342,48 @@
     }[name];
     fix(object, name, wrappedInsertion, true);
   };
+  // A range's own insertion holds back the events of what it inserts until it ends, while an
+  // inserted script runs within it; so a range that inserts frames into an element, a document
+  // or a fragment does it as a node insertion does (the steps of Range.insertNode).
+  const positionOf = node => {
+    let index = 0;
+    for (let n = previousOf(node); n !== null; n = previousOf(n)) index++;
+    return index;
+  };
+  const insertAtRange = (range, node) => {
+    const start = startOf(range);
+    const type = nodeTypeOf(start);
+    if (type !== 1 && type !== 9 && type !== 11) return false;
+    let reference = childAt(childrenOf(start), startOffsetOf(range));
+    if (reference === node) reference = nextOf(node);
+    const parent = parentOf(node);
+    if (parent !== null) removeChild(parent, node);
+    let offset = reference === null ? countOf(childrenOf(start)) : positionOf(reference);
+    offset += nodeTypeOf(node) === 11 ? countOf(childrenOf(node)) : 1;
+    const collapsed = collapsedOf(range);
+    const addresses = holdAddresses([node], 0);
+    try {
+      insertBefore(start, node, reference);
+    } finally {
+      giveBack(addresses);
+      settle(start);
+    }
+    if (collapsed) setEnd(range, start, offset);
+    return true;
+  };
   const wrapRangeInsertion = (object, name) => {
     const original = object && object[name];
     if (typeof original !== 'function') return;
     const wrappedInsertion = {
       [name]() {
+        if (name === 'insertNode' && arguments.length > 0 && framesIn(arguments[0])) {
+          try {
+            if (insertAtRange(this, arguments[0])) return undefined;
+          } catch (e) {
+            settle(startOf(this));
+            throw e;
+          }
+        }
         const result = apply(original, this, arguments);
         settle(startOf(this));
         return result;
