@@ -192,18 +192,20 @@ TEST_F(EngineTest, ARendererThatGrewGetsASpareWhileIdleAndTheSpareTakesTheNextPa
     std::vector<int> spare = RendererProcesses();
     std::erase(spare, first);
 
-    // The next page goes to that renderer, and the grown one goes away. What the pane shows
-    // goes from the former page to the next one, never through a blank one.
+    // The next page goes to that renderer, and so does the one after it, sent before the
+    // first has loaded; the grown one goes away. What the pane shows goes from the former
+    // page to the next ones, never through a blank one.
     Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green-again.htm", ColourPage(Green))), 1, 0);
     std::vector<std::string> between;
     QElapsedTimer waited;
     waited.start();
-    for (QColor shows; shows != Blue && !waited.hasExpired(20000); QTest::qWait(5)) {
+    for (QColor shows; shows != Green && !waited.hasExpired(20000); QTest::qWait(5)) {
         shows = CentreColour(Form->PaneBrowser(1)->Handle());
-        if (shows != Red && shows != Blue)
+        if (shows != Red && shows != Blue && shows != Green)
             between.push_back(shows.name().toStdString());
     }
-    EXPECT_EQ(CentreColour(Form->PaneBrowser(1)->Handle()), Blue);
+    EXPECT_EQ(CentreColour(Form->PaneBrowser(1)->Handle()), Green);
     EXPECT_EQ(between, std::vector<std::string>{});
     EXPECT_EQ(std::vector<int>{static_cast<int>(PaneView(1)->page()->renderProcessPid())}, spare);
     EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;

@@ -273,8 +273,10 @@ void TQtWebEngine::TakeSpare() {
     // The pane's page goes once the spare's has loaded, or at once if the pane has not shown
     // it yet (the pane changed its page again meanwhile).
     delete check_;
-    if (view_ != shown_)
+    if (view_ != shown_) {
+        view_->hide();
         idle_queue::Dispose(view_);
+    }
     view_ = spare_.view;
     page_ = spare_.page;
     check_ = spare_.check;
