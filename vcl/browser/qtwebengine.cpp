@@ -300,9 +300,10 @@ void TQtWebEngine::ShowCurrent() {
     frame_->setFocusProxy(view_);
     if (focused)
         view_->setFocus();
-    // Its renderer goes once the panes are quiet, not while they load their pages.
+    // The former page and its renderer go once this call is done, as a renewed page's do:
+    // left for when the panes are quiet, they would hold up the spares made then.
     former->hide();
-    idle_queue::Dispose(former);
+    former->deleteLater();
 }
 
 void TQtWebEngine::DropSpare() {
