@@ -2,10 +2,9 @@
 // so a pane's renderer must be renewed now and then (renderer_policy.h); done when the pane
 // is given its next page, the renderer's start falls on the user's wait. So a pane whose
 // renderer holds what heavy pages left behind prepares a spare while the user looks at the
-// panes (a fresh page and renderer that takes the pane's next address), and the views the
-// panes no longer show are deleted then. The queue does one pane's step at a time, once no
-// pane has started or ended a load for a while and none is loading, so that the panes' own
-// pages and the user's actions always come first.
+// panes (a fresh page and renderer that takes the pane's next address). The queue does one pane's
+// step at a time, once no pane has started or ended a load for a while and none is loading, so that
+// the panes' own pages and the user's actions always come first.
 #pragma once
 
 #include <functional>
@@ -23,8 +22,8 @@ void Leave(const void* pane);
 // Asks for `step` to be called once the panes are quiet; a later request replaces it.
 void Request(const void* pane, std::function<void()> step);
 // Deletes a view the pane no longer needs (and its page and renderer with it) once the panes
-// are quiet, before any other step: the view a spare took the place of, say, whose teardown
-// would otherwise hold up the panes' new pages.
+// are quiet, before any other step: a spare dropped while the panes load their pages, whose
+// teardown would otherwise hold them up.
 void Dispose(QObject* former);
 // A pane started or finished a load: the quiet time starts again.
 void Activity();
