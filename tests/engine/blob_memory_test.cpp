@@ -21,8 +21,12 @@ namespace {
 const QColor Green(0, 160, 0), Blue(0, 0, 255);
 
 // What the program may gain beyond its bound before the pages that hold it are gone: the
-// Blobs that arrive between two probes and while the renewed pages' renderers end.
-constexpr std::int64_t SlackBytes = std::int64_t(512) << 20;
+// Blobs that arrive between two probes and while the renewed pages' renderers end. Four
+// pages can make 1.2 GB a second, and on a machine busy with other engine tests the probes
+// come late: 904 MB of growth was seen once in a full parallel run, against 600-860 MB
+// alone. Without the bound the engine's own limit is reached (about 2 GB, 1.6 GB for one
+// window's page), well past this.
+constexpr std::int64_t SlackBytes = std::int64_t(768) << 20;
 
 // The program's resident memory, in bytes.
 std::int64_t ProgramResident() {
