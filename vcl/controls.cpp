@@ -2,6 +2,7 @@
 
 #include "vcl/screen.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -86,6 +87,25 @@ QRect SeenRect(const QWidget* widget) {
         seen &= w->parentWidget()->rect();
     }
     return seen.isEmpty() ? QRect() : seen.translated(-offset);
+}
+
+void WatchSeenRect(QWidget* widget, QObject* filter) {
+    for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        w->installEventFilter(filter);
+}
+
+bool ChangesSeenRect(QWidget* widget, QObject* filter, QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        if (watched == widget)
+            WatchSeenRect(widget, filter);
+        return true;
+    case QEvent::Resize:
+    case QEvent::Move:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace vcl

@@ -107,4 +107,11 @@ private:
 // reaches past an edge of its parent is seen only through the parent.
 QRect SeenRect(const QWidget* widget);
 
+// Watches `widget` and its parents up to its window with `filter`, for the events that change
+// what is seen of it (SeenRect).
+void WatchSeenRect(QWidget* widget, QObject* filter);
+// Whether `event` on `watched`, one of the widgets WatchSeenRect watches for `filter`, can
+// change what is seen of `widget`; a widget given a new parent is watched up its new parents.
+bool ChangesSeenRect(QWidget* widget, QObject* filter, QObject* watched, QEvent* event);
+
 } // namespace vcl

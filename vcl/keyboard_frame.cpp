@@ -12,7 +12,7 @@ TKeyboardFrame::TKeyboardFrame(QWidget* window) : QWidget(window), window_(windo
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
-    WatchAncestors();
+    WatchSeenRect(window_, this);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { FollowFocus(now); });
 }
@@ -33,11 +33,6 @@ void TKeyboardFrame::FollowFocus(QWidget* now) {
     raise();
 }
 
-void TKeyboardFrame::WatchAncestors() {
-    for (QWidget* w = window_; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        w->installEventFilter(this);
-}
-
 void TKeyboardFrame::Place() {
     setGeometry(SeenRect(window_));
 }
@@ -52,28 +47,15 @@ void TKeyboardFrame::paintEvent(QPaintEvent*) {
 }
 
 bool TKeyboardFrame::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyPress: {
+    if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && OnEscape &&
             watched->isWidgetType() && Inside(static_cast<QWidget*>(watched))) {
             OnEscape();
             return true;
         }
-        break;
-    }
-    case QEvent::ParentChange:
-        if (watched == window_)
-            WatchAncestors();
-        [[fallthrough]];
-    case QEvent::Resize:
-    case QEvent::Move:
-        // What is seen of the window changes with its place and its parents' sizes.
-        if (isVisible())
-            Place();
-        break;
-    default:
-        break;
+    } else if (ChangesSeenRect(window_, this, watched, event) && isVisible()) {
+        Place();
     }
     return QWidget::eventFilter(watched, event);
 }

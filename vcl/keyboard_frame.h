@@ -27,7 +27,6 @@ protected:
 private:
     bool Inside(const QWidget* widget) const;
     void FollowFocus(QWidget* now);
-    void WatchAncestors();
     void Place();
     QWidget* window_;
 };

@@ -6,12 +6,14 @@
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/renderer_policy.h"
 
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -39,6 +41,17 @@ std::int64_t ProgramResident() {
     return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
 }
 
+// The most the program holds while the event loop runs for `ms`, starting from `from`.
+std::int64_t PeakResident(std::int64_t from, int ms) {
+    std::int64_t peak = from;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        peak = std::max(peak, ProgramResident());
+        QTest::qWait(50);
+    } while (std::chrono::steady_clock::now() < end);
+    return peak;
+}
+
 // Makes 24 Blobs of 64 MB, one every 50 ms, and keeps them; says in its title when done.
 std::string BlobBomb() {
     return "<html><body style=\"margin:0;background:#a00000\"><script>"
@@ -63,13 +76,7 @@ TEST_F(EngineTest, BlobsAPageKeepsInTheProgramCountAgainstItAndTheOtherPanesWork
         Form->ShowInPane(
             vcl::WideString(Dir.Touch("bomb" + std::to_string(n) + ".htm", BlobBomb())), n, 0);
     // Long enough for the four pages to make all their Blobs, several times over.
-    std::int64_t peak = before;
-    WaitUntil(
-        [&] {
-            peak = std::max(peak, ProgramResident());
-            return false;
-        },
-        15000);
+    const std::int64_t peak = PeakResident(before, 15000);
     const std::int64_t after = ProgramResident();
     std::printf("program resident: %lld MB before, %lld MB at the peak, %lld MB after\n",
                 static_cast<long long>(before >> 20), static_cast<long long>(peak >> 20),
@@ -97,13 +104,7 @@ TEST_F(EngineTest, BlobsAPageInABrowserWindowKeepsCountAgainstIt) {
         QUrl::fromLocalFile(QString::fromStdString(Dir.Touch("bomb.htm", BlobBomb())));
     const std::int64_t before = ProgramResident();
     vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(bomb);
-    std::int64_t peak = before;
-    WaitUntil(
-        [&] {
-            peak = std::max(peak, ProgramResident());
-            return false;
-        },
-        15000);
+    const std::int64_t peak = PeakResident(before, 15000);
     std::printf("program resident: %lld MB before, %lld MB at the peak\n",
                 static_cast<long long>(before >> 20), static_cast<long long>(peak >> 20));
     EXPECT_LT(peak - before, vcl::RendererLimits->ProgramGrowthBytes + SlackBytes);

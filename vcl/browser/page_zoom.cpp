@@ -31,12 +31,7 @@ double viewPixelsPerCssPixel(const QWidget* view) {
 
 TPageZoom::TPageZoom(QWidget* view, TPageSource page)
     : QObject(view), view_(view), page_(std::move(page)) {
-    WatchAncestors();
-}
-
-void TPageZoom::WatchAncestors() {
-    for (QWidget* w = view_; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        w->installEventFilter(this);
+    WatchSeenRect(view_, this);
 }
 
 void TPageZoom::SetFitWidth(int cssPixels) {
@@ -75,20 +70,8 @@ void TPageZoom::Apply() {
 }
 
 bool TPageZoom::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        if (watched == view_)
-            WatchAncestors();
-        [[fallthrough]];
-    case QEvent::Resize:
-    case QEvent::Move:
-        // The view and each of its parents can change how much of it is seen.
-        if (fitWidth_ != 0)
-            Apply();
-        break;
-    default:
-        break;
-    }
+    if (ChangesSeenRect(view_, this, watched, event) && fitWidth_ != 0)
+        Apply();
     return QObject::eventFilter(watched, event);
 }
 

@@ -43,8 +43,6 @@ protected:
 
 private:
     double fittedFactor() const;
-    // Watches the view and its parents up to its window for changes of what is seen of it.
-    void WatchAncestors();
     QWidget* view_;
     TPageSource page_;
     int fitWidth_ = 0;
