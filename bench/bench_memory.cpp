@@ -23,9 +23,11 @@
 #include "vcl/sysutils.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +47,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int ResponsiveMs = 5000;
+// How long one page change may take to show before a paging run says it was not shown.
+constexpr int ChangeTimeoutMs = 30000;
 
 struct Model {
     const char* name;
@@ -190,6 +195,7 @@ int MeasurePaging(vcl::TApplication& app, const std::string& folder, int lookMs,
     if (bench::WaitUntilShown(bench::PaneViews(), bench::Backgrounds(bench::ListPage(1)),
                               bench::NowMs(), 30000) < 0)
         std::printf("MISSING page 1 was not shown\n");
+    std::fflush(stdout);
     bench::Pause(SettleMs);
     PrintPoint("first");
 
@@ -201,8 +207,9 @@ int MeasurePaging(vcl::TApplication& app, const std::string& folder, int lookMs,
         bench::ChooseListPage(change + 1);
         if (bench::WaitUntilShown(bench::PaneViews(),
                                   bench::Backgrounds(bench::ListPage(change + 1)), bench::NowMs(),
-                                  30000) < 0)
+                                  ChangeTimeoutMs) < 0)
             std::printf("MISSING page change %d was not shown\n", change);
+        std::fflush(stdout);
         bench::Pause(lookMs);
         if (change == 20 || change == 100 || change == 300)
             PrintPoint(("after" + std::to_string(change)).c_str());
@@ -255,28 +262,58 @@ struct Figures {
     int responsiveMax = 0;
 };
 
-std::vector<std::string> RunPaging(const char* self, const std::string& folder, int lookMs,
-                                   int changes) {
+// Runs one paging run in a fresh process and hands on each of its readings as the run takes
+// it. The run writes to a file, not a pipe: the engine's processes inherit the run's output
+// and outlive it for a moment, and a reading written just before the run ends must not be
+// lost with the pipe. A run that goes past the longest its changes may take is stopped, and a
+// run that ends early says so, so that no row goes missing unannounced.
+void RunPaging(const char* self, const std::string& folder, int lookMs, int changes,
+               const std::function<void(const std::string&)>& reading) {
+    QTemporaryFile output;
+    if (!output.open()) {
+        reading("MISSING no file for the run's output");
+        return;
+    }
     QProcess child;
     // The engine's start-up chatter would drown the table.
     child.setStandardErrorFile(QProcess::nullDevice());
+    child.setStandardOutputFile(output.fileName());
     child.start(QString::fromLocal8Bit(self),
                 {QString::fromStdString(folder),
                  QStringLiteral("--paging=") + QString::fromStdString(folder),
                  QStringLiteral("--look=%1").arg(lookMs),
                  QStringLiteral("--changes=%1").arg(changes)});
-    if (!child.waitForFinished(1800000))
-        child.kill();
-    std::vector<std::string> lines;
-    for (const QString& line :
-         QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        if (line.startsWith("POINT") || line.startsWith("MISSING"))
-            lines.push_back(line.toStdString());
-    // A run that ended before its last reading says so, rather than leaving rows out.
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        lines.push_back("MISSING the run ended early (exit code " +
-                        std::to_string(child.exitCode()) + ")");
-    return lines;
+    size_t handed = 0;
+    auto handOn = [&] {
+        output.seek(0);
+        const QList<QByteArray> lines = output.readAll().split('\n');
+        // The last piece is a line still being written (or empty).
+        for (; handed + 1 < static_cast<size_t>(lines.size()); ++handed) {
+            const QByteArray& line = lines[static_cast<qsizetype>(handed)];
+            if (line.startsWith("POINT") || line.startsWith("MISSING"))
+                reading(line.toStdString());
+        }
+    };
+    const double longestMs = 60000.0 + double(changes) * (ChangeTimeoutMs + lookMs);
+    const double start = bench::NowMs();
+    bool stopped = false;
+    while (!child.waitForFinished(1000)) {
+        handOn();
+        if (child.state() == QProcess::NotRunning)
+            break;
+        if (bench::NowMs() - start > longestMs) {
+            child.kill();
+            child.waitForFinished();
+            stopped = true;
+            break;
+        }
+    }
+    handOn();
+    if (stopped)
+        reading("MISSING the run was stopped after " +
+                std::to_string(static_cast<int>((bench::NowMs() - start) / 1000)) + " s");
+    else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        reading("MISSING the run ended early (exit code " + std::to_string(child.exitCode()) + ")");
 }
 
 struct PagingRun {
@@ -299,6 +336,9 @@ int PagingTable(const char* self, const std::string& root, int argc, char** argv
                                 l == 0 ? "0s" : "1s", l == 0 ? 0 : 1000});
     const char* const points[] = {"idle", "first", "after20", "after100", "after300", "peak"};
     constexpr int PointCount = static_cast<int>(std::size(points));
+    const int pointChanges[] = {0, 0, 20, 100, 300, 0};
+    // Every point a run of this many changes reads has a row, read or not.
+    auto expected = [&](int p) { return changes >= pointChanges[p]; };
     // pss[run][point][repeat], likewise private memory and the parts of the breakdown.
     using Samples = std::vector<std::vector<std::vector<double>>>;
     Samples pss(runs.size(), std::vector<std::vector<double>>(PointCount)), priv = pss;
@@ -314,18 +354,19 @@ int PagingTable(const char* self, const std::string& root, int argc, char** argv
     for (int i = 0; i < repeat; ++i)
         for (size_t r = 0; r < runs.size(); ++r) {
             std::printf("run %d, %s, look %s:\n", i + 1, runs[r].folder, runs[r].look);
-            for (const std::string& line :
-                 RunPaging(self, root + "/" + runs[r].folder, runs[r].lookMs, changes)) {
-                std::printf("  %s\n", line.c_str());
-                std::fflush(stdout);
-                for (int p = 0; p < PointCount; ++p)
-                    if (line.rfind(std::string("POINT ") + points[p] + " ", 0) == 0) {
-                        pss[r][p].push_back(Megabytes(line, "pss_kb"));
-                        priv[r][p].push_back(Megabytes(line, "private_kb"));
-                        for (int q = 0; q < PartCount; ++q)
-                            part[q][r][p].push_back(Megabytes(line, parts[q]));
-                    }
-            }
+            std::fflush(stdout);
+            RunPaging(self, root + "/" + runs[r].folder, runs[r].lookMs, changes,
+                      [&](const std::string& line) {
+                          std::printf("  %s\n", line.c_str());
+                          std::fflush(stdout);
+                          for (int p = 0; p < PointCount; ++p)
+                              if (line.rfind(std::string("POINT ") + points[p] + " ", 0) == 0) {
+                                  pss[r][p].push_back(Megabytes(line, "pss_kb"));
+                                  priv[r][p].push_back(Megabytes(line, "private_kb"));
+                                  for (int q = 0; q < PartCount; ++q)
+                                      part[q][r][p].push_back(Megabytes(line, parts[q]));
+                              }
+                      });
         }
     std::printf("\nmedians of %d runs (MB)\n| pages | look | point | PSS | private |\n"
                 "|---|---|---|---|---|\n",
@@ -335,6 +376,9 @@ int PagingTable(const char* self, const std::string& root, int argc, char** argv
             if (!pss[r][p].empty())
                 std::printf("| %s | %s | %s | %.0f | %.0f |\n", runs[r].folder, runs[r].look,
                             points[p], bench::Median(pss[r][p]), bench::Median(priv[r][p]));
+            else if (expected(p))
+                std::printf("| %s | %s | %s | MISSING | MISSING |\n", runs[r].folder, runs[r].look,
+                            points[p]);
     std::printf(
         "\nwhere it is, medians (MB): PSS of the program and of the renderers by kind of "
         "page (own heap, files, shared memory), the renderers' and zygotes' private\n"
@@ -354,19 +398,25 @@ int PagingTable(const char* self, const std::string& root, int argc, char** argv
         const std::string what = std::string(runs[r].folder) + ", look " + runs[r].look + ": ";
         const auto& first = pss[r][1];
         const auto& firstPrivate = priv[r][1];
+        // A row with no reading (or no first show to hold it against) says so.
+        auto row = [&](const std::string& name, const std::vector<double>& figure,
+                       const std::vector<double>& floor, double bar) {
+            if (figure.empty() || floor.empty())
+                std::printf("%-48s MISSING: no reading\n", (what + name).c_str());
+            else
+                bench::PrintRow(what + name, figure, floor, bar, "MB");
+        };
         for (int p = 2; p <= 4; ++p) {
-            if (pss[r][p].empty())
+            if (!expected(p))
                 continue;
             // Twenty changes is the trend; the bar holds from a hundred on.
             const double bar = p == 2 ? 0 : 1.25;
             const std::string point = std::string(points[p]).substr(5);
-            bench::PrintRow(what + "PSS after " + point + " / first show", pss[r][p], first, bar,
-                            "MB");
-            bench::PrintRow(what + "private after " + point + " / first", priv[r][p], firstPrivate,
-                            bar, "MB");
+            row("PSS after " + point + " / first show", pss[r][p], first, bar);
+            row("private after " + point + " / first", priv[r][p], firstPrivate, bar);
         }
-        bench::PrintRow(what + "PSS peak while paging / first", pss[r][5], first, 2.0, "MB");
-        bench::PrintRow(what + "private peak / first", priv[r][5], firstPrivate, 2.0, "MB");
+        row("PSS peak while paging / first", pss[r][5], first, 2.0);
+        row("private peak / first", priv[r][5], firstPrivate, 2.0);
     }
     return 0;
 }
