@@ -1,6 +1,7 @@
 #include "vcl/filectrl.h"
 
 #include "vcl/event.h"
+#include "vcl/folder_reading.h"
 #include "vcl/qtext.h"
 #include "vcl/screen.h"
 #include "vcl/volumes.h"
@@ -110,29 +111,27 @@ struct Subfolder {
     QString shown;
 };
 
-// Whether an entry of an open folder is a folder to list. The listing's entry type answers
-// for most entries; where it gives none, and for a symbolic link (listed when it leads to a
-// folder), the entry is looked up.
-bool isFolderEntry(int dirFd, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
-        return entry.d_type == DT_DIR;
+// Whether an entry of a folder's reading is a folder to list. The listing's entry type
+// answers for most entries; where it gives none, and for a symbolic link (listed when it
+// leads to a folder), the entry is looked up.
+bool isFolderEntry(const TFolderReading& reading, const TReadEntry& entry) {
+    if (entry.type != DT_UNKNOWN && entry.type != DT_LNK)
+        return entry.type == DT_DIR;
+    const std::string path =
+        IncludeTrailingPathDelimiter(reading.Folder()) + reading.NameData(entry);
     struct stat info {};
-    return fstatat(dirFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The folder's own folders, hidden ones left out, in the tree's order (by shown name, case
-// aside), read in one pass over the folder. A folder that cannot be read has none.
-std::vector<Subfolder> subfolders(const std::string& folder) {
+// aside). A folder that cannot be opened has none; an error while reading it ends the list.
+std::vector<Subfolder> subfolders(const TFolderReading& reading) {
     std::vector<Subfolder> found;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir)
-        return found;
-    const int fd = dirfd(dir.get());
-    while (const dirent* entry = readdir(dir.get())) {
-        // Hidden names, "." and ".." are never shown, whatever they are.
-        if (entry->d_name[0] == '.' || !isFolderEntry(fd, *entry))
+    for (const TReadEntry& entry : reading.Entries()) {
+        // Hidden names are never shown, whatever they are.
+        if (reading.NameData(entry)[0] == '.' || !isFolderEntry(reading, entry))
             continue;
-        std::string name = entry->d_name;
+        std::string name(reading.NameOf(entry));
         QString shown = ShownText(name);
         found.push_back({std::move(name), std::move(shown)});
     }
@@ -230,6 +229,9 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
                           "。");
     directory_ = folder;
     lastFolderOnVolume_[Drive()] = directory_;
+    // The new folder is read once: the tree takes its folders from the reading, and whoever
+    // lists the folder in answer to the change is given the same reading.
+    const TSharedReading shared(TFolderReading::Read(directory_));
     Rebuild();
     Call(OnChange, this);
 }
@@ -255,10 +257,13 @@ void TDirectoryListBox::OpenHighlighted() {
 }
 
 void TDirectoryListBox::Open(const std::string& path) {
-    const bool again = NormalFolder(path) == directory_;
-    SetDirectory(path);
-    if (again)
-        Call(OnReenter, this);
+    if (NormalFolder(path) != directory_) {
+        SetDirectory(path);
+        return;
+    }
+    const TSharedReading shared(TFolderReading::Read(directory_));
+    Rebuild();
+    Call(OnReenter, this);
 }
 
 bool TDirectoryListBox::Highlight(const std::string& path) {
@@ -306,7 +311,7 @@ void TDirectoryListBox::Rebuild() {
         parent = item;
     }
     QTreeWidgetItem* current = parent;
-    for (const Subfolder& folder : subfolders(directory_)) {
+    for (const Subfolder& folder : subfolders(*ReadFolder(directory_))) {
         auto* item = new QTreeWidgetItem(QStringList(folder.shown));
         item->setIcon(0, closedIcon_);
         std::string full = directory_ == "/" ? "/" + folder.name : directory_ + "/" + folder.name;

@@ -1,5 +1,7 @@
 #include "vcl/sysutils.h"
 
+#include "vcl/folder_reading.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,22 +24,17 @@ namespace vcl {
 
 namespace {
 
-// One listed name: where it lies in the folder's name buffer, its type as the listing gave
-// it, and the first sixteen bytes of its collation key for a quick first comparison (which
-// settles the order of most names: a folder's names tend to share a start and differ in a
-// number soon after it).
+// One listed name: the reading's entry (where the name lies in the reading's name buffer,
+// its type as the listing gave it) and the first sixteen bytes of its collation key for a
+// quick first comparison (which settles the order of most names: a folder's names tend to
+// share a start and differ in a number soon after it).
 struct ListedName {
     std::uint64_t head[2];
-    std::uint32_t offset;
-    std::uint16_t length;
-    unsigned char type;
+    TReadEntry entry;
 };
 
 constexpr size_t HeadBytes = 16;
 constexpr size_t PrefetchAhead = 8;
-// Folders smaller than this grow their lists for less than a large block's first use costs.
-constexpr off_t MinReserve = 64 << 10;
-constexpr off_t MaxReserve = 64 << 20;
 
 unsigned char upperAscii(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -98,14 +95,12 @@ struct FindState {
     std::string pattern;
     int excluded = 0;
     int dotsLeft = 0;
-    // The folder's matching names in name order, read at the start, and the next one to give.
-    std::string names;
+    // The folder's reading, its matching names in name order and the next one to give.
+    std::shared_ptr<const TFolderReading> reading;
     std::vector<ListedName> listed;
     size_t next = 0;
 
-    std::string_view nameOf(const ListedName& n) const {
-        return {names.data() + n.offset, n.length};
-    }
+    std::string_view nameOf(const ListedName& n) const { return reading->NameOf(n.entry); }
 };
 
 namespace {
@@ -217,10 +212,10 @@ int advance(TSearchRec& F) {
         // The names lie in the order they were listed, not in this one: the name a few
         // entries on is fetched ahead, so that it is at hand when its turn comes.
         if (s.next + PrefetchAhead < s.listed.size())
-            __builtin_prefetch(s.names.data() + s.listed[s.next + PrefetchAhead].offset);
+            __builtin_prefetch(s.reading->NameData(s.listed[s.next + PrefetchAhead].entry));
         const ListedName& n = s.listed[s.next++];
         const std::string_view name = s.nameOf(n);
-        const int attr = listedAttributes(s, n.type, name);
+        const int attr = listedAttributes(s, n.entry.type, name);
         if (attr & s.excluded)
             continue;
         F.Name.assign(name);
@@ -230,38 +225,21 @@ int advance(TSearchRec& F) {
     return ENOENT;
 }
 
-// Reads every name of the folder that the pattern admits, with the type the listing gives,
-// and puts them in name order. The platform these programs come from lists a folder in name
-// order whatever its file system does (ext4 lists in hash order), and the programs' entry
-// numbers and pages follow the enumeration's order.
-int readSorted(DIR* dir, FindState& s) {
-    // A folder's size tells roughly how many bytes its entries take (ext4: each name with
-    // eight bytes, rounded up to four, in blocks three quarters full), which spares the lists
-    // their growth on a large folder. Far too much is left unused and costs nothing.
-    // Small folders simply grow them.
-    struct stat folder;
-    if (fstat(dirfd(dir), &folder) == 0 && folder.st_size > MinReserve) {
-        const auto bytes = static_cast<size_t>(std::min<off_t>(folder.st_size, MaxReserve));
-        s.names.reserve(bytes);
-        s.listed.reserve(bytes / 16);
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* e = readdir(dir);
-        if (!e)
-            break;
-        const std::string_view name = e->d_name;
-        if (name == "." || name == ".." || !nameMatches(s.pattern, e->d_name))
+// Takes every name of the folder's reading that the pattern admits and puts them in name
+// order. The platform these programs come from lists a folder in name order whatever its
+// file system does (ext4 lists in hash order), and the programs' entry numbers and pages
+// follow the enumeration's order.
+void sortListed(FindState& s) {
+    const TFolderReading& reading = *s.reading;
+    s.listed.reserve(reading.Entries().size());
+    for (const TReadEntry& e : reading.Entries()) {
+        if (!nameMatches(s.pattern, reading.NameData(e)))
             continue;
         ListedName n;
-        fillHead(n, name);
-        n.offset = static_cast<std::uint32_t>(s.names.size());
-        n.length = static_cast<std::uint16_t>(name.size());
-        n.type = e->d_type;
-        s.names.append(name);
+        fillHead(n, reading.NameOf(e));
+        n.entry = e;
         s.listed.push_back(n);
     }
-    const int error = errno;
     std::sort(s.listed.begin(), s.listed.end(), [&s](const ListedName& a, const ListedName& b) {
         const unsigned __int128 x0 = headKey(a);
         const unsigned __int128 y0 = headKey(b);
@@ -272,7 +250,6 @@ int readSorted(DIR* dir, FindState& s) {
         const int c = compareFrom(x, y, HeadBytes);
         return c != 0 ? c < 0 : x < y;
     });
-    return error;
 }
 
 } // namespace
@@ -284,14 +261,10 @@ int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
     state->folder = slash == std::string::npos ? std::string("./") : Path.substr(0, slash + 1);
     state->pattern = slash == std::string::npos ? Path : Path.substr(slash + 1);
     state->excluded = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-    struct CloseDir {
-        void operator()(DIR* d) const { closedir(d); }
-    };
-    const std::unique_ptr<DIR, CloseDir> dir(opendir(state->folder.c_str()));
-    if (!dir)
-        return errno ? errno : ENOENT;
-    if (const int error = readSorted(dir.get(), *state); error != 0)
+    state->reading = ReadFolder(state->folder);
+    if (const int error = state->reading->Error(); error != 0)
         return error;
+    sortListed(*state);
     state->dotsLeft = isVolumeRoot(state->folder) ? 0 : 2;
     F.State = state;
     int code = advance(F);

@@ -1,5 +1,6 @@
 // The file and text helpers.
 #include "tests/support/temp_folder.h"
+#include "vcl/folder_reading.h"
 #include "vcl/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +145,32 @@ TEST(SysUtils, ALinkToAFolderIsHeldBackByAMaskWithoutTheFolderBit) {
         names.push_back(rec.Name);
     FindClose(rec);
     EXPECT_EQ(names, std::vector<std::string>{"file.htm"});
+}
+
+// While a reading of a folder is shared, enumerations of that folder, however its path is
+// spelled, list what the reading holds; another folder, and the same folder once the scope
+// has ended, are read afresh.
+TEST(SysUtils, AnEnumerationTakesTheSharedReadingOfItsFolderOnlyWhileItIsShared) {
+    testing_support::TTempFolder dir;
+    const std::string a = dir.MakeFolder("a");
+    const std::string b = dir.MakeFolder("b");
+    dir.Touch("a/one.htm");
+    using Names = std::vector<std::string>;
+    auto names = [](const std::string& pattern) {
+        Names found;
+        TSearchRec rec;
+        for (int code = FindFirst(pattern, 0, rec); code == 0; code = FindNext(rec))
+            found.push_back(rec.Name);
+        FindClose(rec);
+        return found;
+    };
+    {
+        const TSharedReading shared(TFolderReading::Read(a + "/"));
+        dir.Touch("a/two.htm");
+        dir.Touch("b/three.htm");
+        for (const std::string& pattern : {a + "/*.*", a + "/./*.htm", b + "/../a//*"})
+            EXPECT_EQ(names(pattern), Names{"one.htm"}) << pattern;
+        EXPECT_EQ(names(b + "/*.*"), Names{"three.htm"});
+    }
+    EXPECT_EQ(names(a + "/*.*"), (Names{"one.htm", "two.htm"}));
 }
