@@ -101,10 +101,125 @@
   const xhtml = 'http://www.w3.org/1999/xhtml';
   const none = () => {};
 
+  // A local document's dedicated workers have that one local origin too, and the engine asks
+  // nothing before a worker opens IndexedDB, the cache storage or a lock, so each such
+  // worker starts from this script of ours instead of its own: it takes those and the
+  // channel away, makes the worker's own workers start the same way, lets relative addresses
+  // resolve against the worker's own script as before, and then runs that script. It is
+  // written into the worker as its source, with the script's address as a JSON string. A
+  // module worker cannot start that way (the engine refuses a module of a file to a worker
+  // started from a blob), so such documents have none.
+  const confinedStart = function confine(script) {
+    'use strict';
+    const scope = globalThis;
+    const { getPrototypeOf } = Object;
+    const { apply: invoke, construct: build } = Reflect;
+    const drop = (object, name) => {
+      for (let o = object; o; o = getPrototypeOf(o)) {
+        try { delete o[name]; } catch { /* not ours to take */ }
+      }
+    };
+    drop(scope, 'indexedDB');
+    drop(scope, 'caches');
+    drop(scope, 'BroadcastChannel');
+    drop(scope.navigator, 'locks');
+    const Address = scope.URL;
+    const hrefOf = Object.getOwnPropertyDescriptor(Address.prototype, 'href').get;
+    const resolve = u => invoke(hrefOf, new Address(u, script), []);
+    const absolute = u => typeof u === 'string' || u instanceof Address ? resolve(u) : u;
+    const { startsWith: begins } = String.prototype;
+    const { stringify } = JSON;
+    const { createObjectURL, revokeObjectURL } = Address;
+    const Source = scope.Blob;
+    const Refusal = scope.DOMException;
+    const startOwn = scope.importScripts;
+    const load = (name, at) => {
+      const own = scope[name];
+      if (typeof own !== 'function') return;
+      scope[name] = function (...args) {
+        args[at] = absolute(args[at]);
+        return invoke(own, this, args);
+      };
+    };
+    load('importScripts', 0);
+    load('fetch', 0);
+    const opener = scope.XMLHttpRequest && scope.XMLHttpRequest.prototype;
+    if (opener) {
+      const open = opener.open;
+      opener.open = function (...args) {
+        args[1] = absolute(args[1]);
+        return invoke(open, this, args);
+      };
+    }
+    for (const name of ['Request', 'EventSource']) {
+      const Own = scope[name];
+      if (typeof Own === 'function') {
+        scope[name] = new Proxy(Own, { __proto__: null, construct: (t, args, made) =>
+          build(Own, [absolute(args[0]), ...args.slice(1)], made) });
+      }
+    }
+    const OwnWorker = scope.Worker;
+    if (typeof OwnWorker === 'function') {
+      const source = '(' + confine + ')';
+      const Confined = new Proxy(OwnWorker, { __proto__: null, construct: (t, args, made) => {
+        const address = resolve(args[0]);
+        const options = args[1];
+        // A data: worker has an origin of its own, which shares nothing.
+        if (invoke(begins, address, ['data:'])) {
+          return build(OwnWorker, [address, options], made);
+        }
+        if (options !== null && typeof options === 'object' && options.type === 'module') {
+          throw new Refusal('module workers are not available here', 'NotSupportedError');
+        }
+        const start = invoke(createObjectURL, Address, [new Source(
+          [source + '(' + invoke(stringify, JSON, [address]) + ');'],
+          { type: 'text/javascript' })]);
+        try { return build(OwnWorker, [start, options], made); }
+        finally { invoke(revokeObjectURL, Address, [start]); }
+      } });
+      OwnWorker.prototype.constructor = Confined;
+      scope.Worker = Confined;
+    }
+    try { Object.defineProperty(scope, 'location', { value: new Address(script) }); }
+    catch { /* the engine's own stays */ }
+    invoke(startOwn, scope, [script]);
+  };
+
   const fix = (object, name, value, writable) => {
     try {
       defineProperty(object, name, { __proto__: null, value, writable, configurable: false });
     } catch { /* already fixed */ }
+  };
+
+  const Address = window.URL;
+  const hrefOf = getter(Address.prototype, 'href');
+  const baseOf = getter(Node.prototype, 'baseURI');
+  const makeAddressOf = uncurry(Address.createObjectURL);
+  const forgetAddress = uncurry(Address.revokeObjectURL);
+  const Source = window.Blob;
+  const Refusal = window.DOMException;
+  const { construct } = Reflect;
+  const toJson = JSON.stringify;
+  const startSource = '(' + text(confinedStart) + ')';
+  // The window's workers start from confinedStart; a data: worker shares nothing anyway.
+  const confineWorkers = view => {
+    const Own = view.Worker;
+    if (typeof Own !== 'function') return;
+    const Confined = new Proxy(Own, { __proto__: null, construct: (target, args, made) => {
+      const address = hrefOf(new Address(args[0], baseOf(documentOf(view))));
+      const options = args[1];
+      if (startsWith(address, 'data:')) return construct(Own, [address, options], made);
+      if (options !== null && typeof options === 'object' && options.type === 'module') {
+        throw new Refusal('module workers are not available here', 'NotSupportedError');
+      }
+      const start = makeAddressOf(Address, new Source(
+        [startSource + '(' + apply(toJson, JSON, [address]) + ');'],
+        { __proto__: null, type: 'text/javascript' }));
+      try { return construct(Own, [start, options], made); }
+      finally { forgetAddress(Address, start); }
+    } });
+    fix(Own.prototype, 'constructor', Confined, true);
+    fix(view, 'Worker', Confined, true);
   };
 
   // A policy given by a <meta> element holds for its document from the moment the element is
@@ -527,6 +642,7 @@
       for (let i = 0; i < sockets.length; i++) {
         try { delete view[sockets[i]]; } catch { /* gone */ }
       }
+      confineWorkers(view);
       forbidPlugins(doc);
     }
     try {

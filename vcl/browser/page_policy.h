@@ -41,11 +41,13 @@
 //   storage as before cookies, refuses every local first party and origin, and the page gets
 //   the SecurityError a browser gives where storage is blocked (GuardProfile). A web page
 //   keeps its storage. A local document has no BroadcastChannel either, on which every
-//   document of that origin would hear every other (GuardProfile's script). Neither reaches
-//   a local page's dedicated workers: the engine does not ask the filter for a worker's
-//   IndexedDB or cache storage, and the script does not run in workers, so workers of pages
-//   of different folders still share those and a BroadcastChannel. No page has shared
-//   workers (engine_setup.cpp).
+//   document of that origin would hear every other (GuardProfile's script). The engine does
+//   not ask the filter for a worker's IndexedDB, cache storage or locks, and runs no script
+//   of ours in workers: so a local document's dedicated workers (from its files, from blobs,
+//   and their own workers) start from a script of the guard's that takes those and the
+//   channel away before the worker's own script runs, with relative addresses resolving as
+//   before; data: workers have an origin of their own and start as they are; module workers
+//   are refused. No page has shared workers (engine_setup.cpp).
 // - Special files: only regular files (and folders) are loaded. A named pipe, a device or a
 //   socket under a page's name, a typed address or anything a page points at would hold the
 //   engine's file loader in its open() or feed it for ever, and the engine's shutdown waits
