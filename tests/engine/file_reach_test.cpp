@@ -226,4 +226,42 @@ TEST(FileReach, WhatAPageMayLoad) {
     }
 }
 
+// Which of the program's own loads leave the reach of the one before (and so do not hand the
+// window's name on).
+TEST(FileReach, WhichOfTheProgramsLoadsLeaveTheFormerReach) {
+    TTempFolder folder;
+    auto file = [&](const std::string& relative) {
+        return QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/" + relative));
+    };
+    for (const char* name : {"a/help.chm", "a/other.chm", "b/help.chm"})
+        folder.Touch(name, "");
+    const QUrl web("http://example.invalid/a");
+    const QUrl otherWeb("https://example.invalid/b");
+    const QUrl help = QUrl("chm:" + file("a/help.chm").path() + "/t.htm");
+    const struct {
+        QUrl former;
+        QUrl next;
+        bool leaves;
+    } cases[] = {
+        {QUrl(), file("b/page.htm"), false}, // the window's first page
+        {file("a/page.htm"), file("a/other.htm"), false},
+        {file("a/page.htm"), file("a/sub/page.htm"), false},
+        {file("a/sub/page.htm"), file("a/page.htm"), true},
+        {file("a/page.htm"), file("b/page.htm"), true},
+        {file("a/page.htm"), web, true},
+        {web, file("a/page.htm"), true},
+        {web, otherWeb, false}, // the engine's own rule between sites
+        {file("a/page.htm"), help, true},
+        {help, QUrl("chm:" + file("a/other.chm").path() + "/u.htm"), false},
+        {help, QUrl("chm:" + file("b/help.chm").path() + "/t.htm"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.former.toString().toStdString() + " -> " + c.next.toString().toStdString());
+        vcl::TNavigationReach reach;
+        if (!c.former.isEmpty())
+            reach.Admits(c.former, true);
+        EXPECT_EQ(reach.Leaves(c.next), c.leaves);
+    }
+}
+
 } // namespace

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -183,6 +185,61 @@ TEST(WindowReach, APanesPageStaysWithinItsFolder) {
         QTest::qWait(1500);
         EXPECT_EQ(view->url().fileName().toStdString(), c.shows);
     }
+}
+
+// The name a page gives its window goes along the program's own loads within the page's
+// folder and below, as a browser keeps it within a site, and not to a page of another folder,
+// which would read what the page put there; in a browser window as in a pane.
+TEST(WindowReach, AWindowsNameStaysWithinTheFolderOfThePageThatSetIt) {
+    TTempFolder folder;
+    const std::string page = "<!DOCTYPE html><html><head><script>"
+                             "document.title = 'name=' + (window.name || 'none');"
+                             "window.name = 'NAME';</script></head><body></body></html>";
+    for (const char* path : {"a/one.htm", "a/two.htm", "a/sub/three.htm", "b/four.htm"})
+        folder.Touch(path, page);
+    // The program's loads one after the other, and what each page finds; every page sets
+    // the name again.
+    struct Step {
+        const char* path;
+        const char* found;
+    };
+    const Step steps[] = {
+        {"a/one.htm", "name=none"},       {"a/two.htm", "name=NAME"}, // the same folder
+        {"a/sub/three.htm", "name=NAME"},                             // below it
+        {"a/one.htm", "name=none"},  // above the former page's folder
+        {"b/four.htm", "name=none"}, // another folder
+    };
+    auto url = [&](const char* path) {
+        return QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/" + path));
+    };
+    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(QUrl());
+    vcl::TQtWebEngine pane;
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
+    const std::pair<const char*, std::function<void(const QUrl&)>> routes[] = {
+        {"in a browser window", [window](const QUrl& u) { window->View()->load(u); }},
+        {"in a pane",
+         [&pane](const QUrl& u) {
+             pane.Navigate(vcl::TNavigation{u"", u, 0});
+         }},
+    };
+    const std::function<QWebEngineView*()> views[] = {[window] { return window->View(); },
+                                                      [&pane] { return pane.View(); }};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(routes[r].first);
+        const auto& view = views[r];
+        for (const Step& step : steps) {
+            routes[r].second(url(step.path));
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    return view()->url() == url(step.path) && !view()->page()->isLoading() &&
+                           view()->title().startsWith(u"name=");
+                },
+                20000));
+            EXPECT_EQ(view()->title().toStdString(), step.found) << step.path;
+        }
+    }
+    window->close();
 }
 
 } // namespace

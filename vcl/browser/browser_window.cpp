@@ -12,6 +12,7 @@
 #include "vcl/browser/renderer_check.h"
 #include "vcl/browser/renderer_policy.h"
 #include "vcl/browser/system_browser.h"
+#include "vcl/browser/window_name.h"
 #include "vcl/browser/window_place.h"
 
 #include <QAction>
@@ -67,7 +68,12 @@ protected:
     // No address a page holds may start another program, and no page may bring a local
     // document outside the window's reach within reach of its scripts.
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override {
-        return IsNavigableFromPage(url) && reach_.Admits(url, type == NavigationTypeTyped);
+        if (!IsNavigableFromPage(url))
+            return false;
+        const bool programsOwn = type == NavigationTypeTyped;
+        if (programsOwn && reach_.Leaves(url))
+            ForgetWindowName(this, url);
+        return reach_.Admits(url, programsOwn);
     }
     void javaScriptAlert(const QUrl&, const QString& msg) override { dialogs_->Alert(msg); }
     bool javaScriptConfirm(const QUrl&, const QString& msg) override {

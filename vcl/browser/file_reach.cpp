@@ -69,6 +69,16 @@ bool WithinReach(const QUrl& firstParty, const QUrl& target) {
     return false;
 }
 
+bool TNavigationReach::Leaves(const QUrl& target) const {
+    if (home_.isEmpty())
+        return false;
+    const bool localHome = home_.scheme() == u"file" || IsHelpUrl(home_);
+    const bool localTarget = target.scheme() == u"file" || IsHelpUrl(target);
+    if (!localHome && !localTarget)
+        return false;
+    return !localHome || !localTarget || !WithinReach(home_, target);
+}
+
 bool TNavigationReach::Admits(const QUrl& target, bool programsOwn) {
     if (programsOwn) {
         home_ = target;

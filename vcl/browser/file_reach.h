@@ -23,6 +23,12 @@ public:
     // Whether a navigation to `target` may go. A load of the program's own goes where it is
     // sent and sets the reach for what follows.
     bool Admits(const QUrl& target, bool programsOwn);
+    // Whether a load of the program's own to `target` leaves the reach of the page it last
+    // loaded: a local document or help topic outside it, or a page of the web after a local
+    // one, or the other way round. Within the reach, as between web pages, the window's name
+    // goes along (the engine clears it between sites); beyond it, it does not, since a page
+    // may write there what it read for the next page to find.
+    bool Leaves(const QUrl& target) const;
     // A window that a page opens goes within the reach of the window it was opened from.
     void Inherit(const TNavigationReach& opener) { home_ = opener.home_; }
 

@@ -34,7 +34,8 @@
 //   document outside the reach of the page the program last loaded into that window; a
 //   window a page opens has its opener's reach (TNavigationReach in file_reach.h, used by
 //   pane_page.* and browser_window.cpp). The program's own loads of whole pages are not
-//   limited.
+//   limited; one that leaves the reach of the page before empties the window's name for the
+//   new page, which would otherwise read what the former one left there (window_name.h).
 // - Storage: that one origin would let a page of one folder read what a page of another
 //   stored, so local documents store nothing: the profile's cookie filter, which the engine
 //   asks before a document opens localStorage, sessionStorage, IndexedDB or the cache

@@ -2,6 +2,7 @@
 
 #include "vcl/browser/page_policy.h"
 #include "vcl/browser/request_guard.h"
+#include "vcl/browser/window_name.h"
 
 #include <QTimer>
 #include <QWebEngineFileSystemAccessRequest>
@@ -80,6 +81,8 @@ bool TPanePage::acceptNavigationRequest(const QUrl& target, NavigationType type,
     // them (a redirect belongs to the load that was asked for); a page that is not itself
     // remote may not take the pane, or a frame of it, to a remote address, nor to a local
     // document outside the reach of the page the pane was given.
+    if (type == NavigationTypeTyped && reach_.Leaves(target))
+        ForgetWindowName(this, target);
     if (!reach_.Admits(target, type == NavigationTypeTyped))
         return false;
     if (type == NavigationTypeTyped)
