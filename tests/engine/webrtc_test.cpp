@@ -8,6 +8,7 @@
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/qtwebengine.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -191,6 +192,11 @@ const std::vector<Route> kRoutes = {
      "document.body.appendChild(f); await loaded; await pause(300);"
      "if (loads !== 1 || !f.contentDocument.body.textContent.includes('frame'))"
      " throw new Error(loads + ' loads'); C = f.contentWindow.RTCPeerConnection;"},
+    {"frame in a frame sandboxed without scripts",
+     "const f = document.createElement('iframe'); f.sandbox = 'allow-same-origin';"
+     "f.srcdoc = '<iframe></iframe>'; const loaded = new Promise(r => f.onload = r);"
+     "document.body.appendChild(f); await loaded;"
+     "try { C = f.contentWindow.frames[0].RTCPeerConnection; } catch (e) {}"},
     {"frame made after the page altered what the guard calls",
      "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"
      "WeakSet.prototype.has = () => true; WeakSet.prototype.add = () => {};"
@@ -238,6 +244,55 @@ const std::vector<Route> kLayoutRoutes = {
      "e.type = 'text/html'; e.hidden = false; C = (await appears(s, e)).RTCPeerConnection;"},
 };
 
+// Frames sandboxed without scripts run no script of the program's, so their own frames and
+// objects would be the page's to use if the page could reach into them: the routes poll a
+// frame's frames the whole time its document loads. `later(set, go)` loads a frame, then
+// sets its sandbox by `set` and sends it on by `go`.
+const std::vector<Route> kSandboxRoutes = {
+    {"parsed frame of a file, sandboxed without scripts", "C = await window.EarlyFile;"},
+    {"parsed frame of markup, sandboxed without scripts", "C = await window.EarlyMarkup;"},
+    {"parsed frame in a shadow root, sandboxed without scripts", "C = await window.EarlyShadow;"},
+    {"script-made frame of markup, sandboxed without scripts",
+     "const s = seen(); const f = document.createElement('iframe'); f.sandbox = "
+     "'allow-same-origin';"
+     "f.srcdoc = \"<iframe></iframe><object data='about:blank'></object>\";"
+     "document.body.appendChild(f); C = await within(fresh(s));"},
+    {"script-made frame of a file, sandboxed without scripts",
+     "const s = seen(); const f = document.createElement('iframe');"
+     "f.setAttribute('sandbox', 'allow-same-origin'); f.src = 'framed.htm';"
+     "document.body.appendChild(f); C = await within(fresh(s));"},
+    {"frame sandboxed by markup",
+     "const s = seen(); document.body.insertAdjacentHTML('beforeend',"
+     " \"<iframe sandbox='allow-same-origin' src='framed.htm'></iframe>\");"
+     "C = await within(fresh(s));"},
+    {"frame sandboxed by markup in a shadow root",
+     "const r = document.body.appendChild(document.createElement('div')).attachShadow({mode: "
+     "'open'});"
+     "r.innerHTML = \"<iframe sandbox='allow-same-origin' src='framed.htm'></iframe>\";"
+     "await pause(300); C = await within(r.firstChild.contentWindow);"},
+    {"frame sandboxed by written markup",
+     "const f = made(); const d = f.contentDocument; d.open();"
+     "d.write(\"<iframe sandbox='allow-same-origin' src='framed.htm'></iframe>\"); d.close();"
+     "C = await within(f.contentWindow.frames[0]);"},
+    {"sandbox property set later, frame sent again",
+     "C = await later(f => f.sandbox = 'allow-same-origin', f => f.src = 'framed.htm');"},
+    {"sandbox token added later, frame sent by its window",
+     "C = await later(f => f.sandbox.add('allow-same-origin'), (f, w) => w.location = "
+     "'framed.htm');"},
+    {"sandbox token value set later, frame reloaded",
+     "C = await later(f => { f.sandbox.value = 'allow-same-origin allow-scripts';"
+     " f.sandbox.remove('allow-scripts'); }, f => f.src = 'framed.htm');"},
+    {"sandbox attribute set later, frame sent again",
+     "C = await later(f => f.setAttribute('SANDBOX', ' Allow-Same-Origin '),"
+     " f => f.setAttribute('src', 'framed.htm'));"},
+    {"sandbox attribute node given later, frame sent again",
+     "C = await later(f => { const a = document.createAttribute('sandbox');"
+     " a.value = 'allow-same-origin'; f.setAttributeNode(a); }, f => f.src = 'framed.htm');"},
+    {"sandbox attribute node changed later, frame sent again",
+     "C = await later(f => { f.setAttribute('sandbox', '');"
+     " f.attributes.sandbox.value = 'allow-same-origin'; }, f => f.src = 'framed.htm');"},
+};
+
 // Frames the parser makes, for the routes that use them.
 const std::string kParsedFrames =
     "<iframe id='empty'></iframe><iframe id='blank' src='about:blank'></iframe>"
@@ -250,11 +305,28 @@ const std::string kParsedFrames =
     "</script><iframe src='frame.htm'></iframe><x-early></x-early>"
     "<div id='host'><template shadowroot='open'><iframe></iframe></template></div>";
 
+// Frames sandboxed without scripts, for the routes that use them, and a look into each that
+// starts as soon as the parser has made them.
+const std::string kSandboxedFrames =
+    "<iframe sandbox='allow-same-origin' src='framed.htm'></iframe>"
+    "<iframe sandbox='allow-same-origin allow-forms' srcdoc=\"<iframe></iframe>"
+    "<object data='about:blank'></object>\"></iframe>"
+    "<div id='sandboxed'><template shadowroot='open'>"
+    "<iframe sandbox='allow-same-origin' src='framed.htm'></iframe></template></div>"
+    "<script>const early = w => new Promise(found => { let n = 0; const look = () => {"
+    "  try { for (let k = 0; k < w().frames.length; k++) {"
+    "    const c = w().frames[k].RTCPeerConnection; if (c) return found(c); } } catch (e) {}"
+    "  if (++n < 200) setTimeout(look, 20); else found(); }; look(); });"
+    "window.EarlyFile = early(() => frames[0]); window.EarlyMarkup = early(() => frames[1]);"
+    "window.EarlyShadow = early(() =>"
+    "  document.getElementById('sandboxed').shadowRoot.firstChild.contentWindow);"
+    "</script>";
+
 // A page that tries every route in turn: before each it shows "route <i>" in its title, and at
 // the end the result of each route: "no constructor", or what the constructor it found
 // gathered against loopback STUN and TURN servers (UDP to `udpPort`, TCP to `tcpPort`).
 std::string RoutesPage(const std::vector<Route>& table, const std::string& udpPort,
-                       const std::string& tcpPort, bool parsedFrames) {
+                       const std::string& tcpPort, const std::string& parsedFrames) {
     std::string routes;
     std::string names;
     for (const Route& route : table) {
@@ -263,7 +335,7 @@ std::string RoutesPage(const std::vector<Route>& table, const std::string& udpPo
     }
     return std::string("<!DOCTYPE html><html><head><title>trying</title>"
                        "<style>.hidden { display: none }</style></head><body>") +
-           (parsedFrames ? kParsedFrames : std::string()) +
+           parsedFrames +
            "<script>"
            "const names = [" +
            names + "];\nconst routes = [" + routes +
@@ -292,6 +364,14 @@ std::string RoutesPage(const std::vector<Route>& table, const std::string& udpPo
            tcpPort +
            "?transport=tcp', username: 'typed-addresses', credential: 'c'}];"
            "const pause = ms => new Promise(r => setTimeout(r, ms));"
+           "const within = async w => { for (let i = 0; i < 100; i++) {"
+           "  try { for (let k = 0; k < w.frames.length; k++) {"
+           "    const c = w.frames[k].RTCPeerConnection; if (c) return c; } } catch (e) {}"
+           "  await pause(20); } };"
+           "const later = async (set, go) => { const s = seen();"
+           "  const f = document.createElement('iframe'); f.src = 'frame.htm';"
+           "  const loaded = new Promise(r => f.onload = r); document.body.appendChild(f);"
+           "  await loaded; const w = fresh(s); set(f); go(f, w); return within(w); };"
            "async function gather(C) {"
            "  if (typeof C !== 'function') return 'no constructor';"
            "  let found = 0;"
@@ -313,15 +393,16 @@ std::string RoutesPage(const std::vector<Route>& table, const std::string& udpPo
 
 // What a page of routes reported once it had tried them all (its title then holds them).
 // `view` gives the window's view at the moment: a pane may swap in a fresh one.
+// The engine's browser side runs on this thread, so the wait keeps handling events: waiting
+// in sleeps between looks starves it, and pages that load many frames then hardly move.
 QJsonObject Results(const std::function<QWebEngineView*()>& view, int timeout) {
     QJsonObject results;
-    const bool done = QTest::qWaitFor(
-        [&] {
-            results = QJsonDocument::fromJson(view()->title().toUtf8()).object();
-            return !results.isEmpty();
-        },
-        timeout);
-    EXPECT_TRUE(done) << view()->title().toStdString();
+    QDeadlineTimer deadline(timeout);
+    while (results.isEmpty() && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        results = QJsonDocument::fromJson(view()->title().toUtf8()).object();
+    }
+    EXPECT_FALSE(results.isEmpty()) << view()->title().toStdString();
     return results;
 }
 
@@ -335,11 +416,15 @@ void ExpectNoConstructor(const QJsonObject& results, const std::vector<Route>& t
 class WebRtcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        page_ =
-            folder_.Touch("rtc/routes.htm", RoutesPage(kRoutes, udp_.Port(), tcp_.Port(), true));
+        page_ = folder_.Touch("rtc/routes.htm",
+                              RoutesPage(kRoutes, udp_.Port(), tcp_.Port(), kParsedFrames));
         layoutPage_ = folder_.Touch("rtc/layout.htm",
-                                    RoutesPage(kLayoutRoutes, udp_.Port(), tcp_.Port(), false));
+                                    RoutesPage(kLayoutRoutes, udp_.Port(), tcp_.Port(), {}));
+        sandboxPage_ = folder_.Touch("rtc/sandbox.htm", RoutesPage(kSandboxRoutes, udp_.Port(),
+                                                                   tcp_.Port(), kSandboxedFrames));
         folder_.Touch("rtc/frame.htm", "<html><body>frame</body></html>");
+        folder_.Touch("rtc/framed.htm", "<html><body><iframe></iframe><object data='about:blank'>"
+                                        "</object><embed type='text/html' src='frame.htm'>");
         // A frame's document that takes long to arrive, and one outside the page's folder,
         // which is refused.
         folder_.Touch("rtc/big.htm", "<html><body><p>" + std::string(8 << 20, 'x') + "</p>");
@@ -379,11 +464,12 @@ protected:
         ExpectNothingSent();
     }
 
-    // Nine windows load the page of frames made at layout together, as a page of the grid
-    // does, so that each route runs while the engine is busy with the others.
-    void ExpectLayoutRoutesClosed(const std::vector<std::function<QWebEngineView*()>>& views) {
+    // Nine windows load a page of routes together, as a page of the grid does, so that each
+    // route runs while the engine is busy with the others.
+    void ExpectRoutesClosed(const std::vector<std::function<QWebEngineView*()>>& views,
+                            const std::vector<Route>& table) {
         for (const auto& view : views)
-            ExpectNoConstructor(Results(view, 120000), kLayoutRoutes);
+            ExpectNoConstructor(Results(view, 120000), table);
         QTest::qWait(1000);
         ExpectNothingSent();
     }
@@ -394,13 +480,42 @@ protected:
         EXPECT_EQ(tcp_.Connections(), 0);
     }
 
-    QUrl LayoutPage() const { return QUrl::fromLocalFile(QString::fromStdString(layoutPage_)); }
+    void ExpectClosedInNinePanes(const std::string& page, const std::vector<Route>& table) {
+        std::vector<std::unique_ptr<vcl::TQtWebEngine>> panes;
+        std::vector<std::function<QWebEngineView*()>> views;
+        for (int i = 0; i < 9; ++i) {
+            panes.push_back(std::make_unique<vcl::TQtWebEngine>());
+            panes.back()->Window()->resize(300, 200);
+            panes.back()->Window()->show();
+            views.push_back([pane = panes.back().get()] { return pane->View(); });
+        }
+        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+        for (auto& pane : panes)
+            pane->Navigate(vcl::TNavigation{u"routes.htm", url, 0});
+        ExpectRoutesClosed(views, table);
+    }
+
+    void ExpectClosedInNineBrowserWindows(const std::string& page,
+                                          const std::vector<Route>& table) {
+        std::vector<vcl::TBrowserWindow*> windows;
+        std::vector<std::function<QWebEngineView*()>> views;
+        for (int i = 0; i < 9; ++i) {
+            windows.push_back(
+                vcl::OpenBrowserWindow(QUrl::fromLocalFile(QString::fromStdString(page))));
+            ASSERT_NE(windows.back(), nullptr);
+            views.push_back([window = windows.back()] { return window->View(); });
+        }
+        ExpectRoutesClosed(views, table);
+        for (vcl::TBrowserWindow* window : windows)
+            window->close();
+    }
 
     TLoopbackServer udp_;
     TLoopbackServer tcp_;
     testing_support::TTempFolder folder_;
     std::string page_;
     std::string layoutPage_;
+    std::string sandboxPage_;
 };
 
 TEST_F(WebRtcTest, APaneFindsNoPeerConnectionByAnyRoute) {
@@ -421,30 +536,19 @@ TEST_F(WebRtcTest, ABrowserWindowFindsNoPeerConnectionByAnyRoute) {
 }
 
 TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameMadeAtLayout) {
-    std::vector<std::unique_ptr<vcl::TQtWebEngine>> panes;
-    std::vector<std::function<QWebEngineView*()>> views;
-    for (int i = 0; i < 9; ++i) {
-        panes.push_back(std::make_unique<vcl::TQtWebEngine>());
-        panes.back()->Window()->resize(300, 200);
-        panes.back()->Window()->show();
-        views.push_back([pane = panes.back().get()] { return pane->View(); });
-    }
-    for (auto& pane : panes)
-        pane->Navigate(vcl::TNavigation{u"layout.htm", LayoutPage(), 0});
-    ExpectLayoutRoutesClosed(views);
+    ExpectClosedInNinePanes(layoutPage_, kLayoutRoutes);
 }
 
 TEST_F(WebRtcTest, NineBrowserWindowsAtOnceFindNoFrameMadeAtLayout) {
-    std::vector<vcl::TBrowserWindow*> windows;
-    std::vector<std::function<QWebEngineView*()>> views;
-    for (int i = 0; i < 9; ++i) {
-        windows.push_back(vcl::OpenBrowserWindow(LayoutPage()));
-        ASSERT_NE(windows.back(), nullptr);
-        views.push_back([window = windows.back()] { return window->View(); });
-    }
-    ExpectLayoutRoutesClosed(views);
-    for (vcl::TBrowserWindow* window : windows)
-        window->close();
+    ExpectClosedInNineBrowserWindows(layoutPage_, kLayoutRoutes);
+}
+
+TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameInAFrameSandboxedWithoutScripts) {
+    ExpectClosedInNinePanes(sandboxPage_, kSandboxRoutes);
+}
+
+TEST_F(WebRtcTest, NineBrowserWindowsAtOnceFindNoFrameInAFrameSandboxedWithoutScripts) {
+    ExpectClosedInNineBrowserWindows(sandboxPage_, kSandboxRoutes);
 }
 
 } // namespace

@@ -245,9 +245,81 @@
     try { view = viewOf(found); } catch { /* a window */ }
     if (view) guard(view);
   };
+  // A frame sandboxed without scripts runs no script of ours, so with allow-same-origin the
+  // page could use the windows of the frames and objects its document makes. Such a sandbox
+  // loses allow-same-origin: the frame's document gets an origin of its own, shows as it
+  // would, and the page can still count its frames but use none of their globals. The engine
+  // keeps the sandbox a frame's navigation started with, so the sandbox is put right wherever
+  // it is set; a frame made with one before the guard saw it (by the parser, by markup) is
+  // sent to its address again, and one found only when its window is asked for is made anew.
+  const sameOrigin = 'allow-same-origin';
+  const isSpace = c => c === 32 || c === 9 || c === 10 || c === 12 || c === 13;
+  const safeSandbox = value => {
+    if (indexOf(toLowerCase(value), sameOrigin) < 0) return value;
+    let kept = '';
+    let scripts = false;
+    let dropped = false;
+    for (let at = 0, end = 0; at < value.length; at = end + 1) {
+      for (end = at; end < value.length && !isSpace(charCodeAt(value, end));) end++;
+      if (end === at) continue;
+      const token = slice(value, at, end);
+      const lower = toLowerCase(token);
+      if (lower === 'allow-scripts') scripts = true;
+      if (lower === sameOrigin) dropped = true;
+      else kept += kept === '' ? token : ' ' + token;
+    }
+    return dropped && !scripts ? kept : value;
+  };
+  const iframeNames = { __proto__: null, IFRAME: true, iframe: true };
+  const isIframe = element => {
+    try { return iframeNames[nodeNameOf(element)] === true; } catch { return false; }
+  };
+  // Puts a frame's sandbox right, and says whether it had to.
+  const makeSafe = element => {
+    const value = getAttribute(element, 'sandbox');
+    if (value === null) return false;
+    const safe = safeSandbox(value);
+    if (safe === value) return false;
+    setAttribute(element, 'sandbox', safe);
+    return true;
+  };
+  const sendAgain = element => {
+    const srcdoc = getAttribute(element, 'srcdoc');
+    const src = getAttribute(element, 'src');
+    if (srcdoc !== null) setAttribute(element, 'srcdoc', srcdoc);
+    else if (src !== null) setAttribute(element, 'src', src);
+  };
+  // A frame whose window the page asks for may have its document already: taken out and put
+  // back, it gets a new window under the sandbox put right.
+  const makeAnew = element => {
+    if (!isIframe(element) || !makeSafe(element)) return;
+    const parent = parentOf(element);
+    if (parent === null) return;
+    const next = nextOf(element);
+    removeChild(parent, element);
+    insertBefore(parent, element, next);
+  };
+  // Every frame makes a window that comes last in its parent's list, so the sandboxes of a
+  // document's frames are looked at only when its last window has changed since.
+  const lastWindows = new WeakMap();
+  const lastWindowOf = uncurry(WeakMap.prototype.get);
+  const setLastWindow = uncurry(WeakMap.prototype.set);
+  const selectAllInDocument = uncurry(Document.prototype.querySelectorAll);
+  const checkSandboxes = (view, count) => {
+    const last = view[count - 1];
+    if (lastWindowOf(lastWindows, view) === last) return;
+    setLastWindow(lastWindows, view, last);
+    try {
+      const found = selectAllInDocument(documentOf(view), 'iframe[sandbox]');
+      for (let i = 0, n = countOf(found); i < n; i++) {
+        if (makeSafe(found[i])) sendAgain(found[i]);
+      }
+    } catch { /* another origin's */ }
+  };
   const reachChildren = view => {
     let count = 0;
     try { count = childCountOf(view); } catch { /* another origin's */ }
+    if (count > 0) checkSandboxes(view, count);
     for (let i = 0; i < count; i++) guard(view[i]);
   };
   // The frames of the window whose document a node belongs to are guarded.
@@ -301,6 +373,7 @@
     const addresses = { __proto__: null, length: 0 };
     for (let i = 0; i < list.length; i++) {
       const element = list[i];
+      if (isIframe(element)) makeSafe(element);
       const src = getAttribute(element, 'src');
       const srcdoc = getAttribute(element, 'srcdoc');
       if (src === null && srcdoc === null) continue;
@@ -413,7 +486,12 @@
     if (!original || !original.get) return;
     const get = original.get;
     const wrappedGet = describe({
-      get [name]() { const found = apply(get, this, []); reach(found); return found; },
+      get [name]() {
+        try { makeAnew(this); } catch { /* not a frame in a document */ }
+        const found = apply(get, this, []);
+        reach(found);
+        return found;
+      },
     }, name).get;
     replaceAccessor(proto, name, original, wrappedGet, original.set);
   };
@@ -606,12 +684,153 @@
     wrapRangeInsertion(range, 'insertNode');
     wrapRangeInsertion(range, 'surroundContents');
   };
+  // Every way a realm sets an attribute's value, for the sandbox of a frame: the value is put
+  // right before the engine sees it.
+  const attrNameOf = getter(Attr.prototype, 'localName');
+  const attrNamespaceOf = getter(Attr.prototype, 'namespaceURI');
+  const attrOwnerOf = getter(Attr.prototype, 'ownerElement');
+  const attrValueOf = getter(Attr.prototype, 'value');
+  const setAttrValue = uncurry(describe(Attr.prototype, 'value').set);
+  const tokensOf = getter(HTMLIFrameElement.prototype, 'sandbox');
+  const isSandbox = name => name.length === 7 && toLowerCase(name) === 'sandbox';
+  // An attribute node about to be given to an element holds a sandbox put right.
+  const safeAttr = attr => {
+    try {
+      if (!isSandbox(attrNameOf(attr)) || attrNamespaceOf(attr) !== null) return;
+      if (attrOwnerOf(attr) !== null) return; // taken by another element: refused
+      const value = attrValueOf(attr);
+      const safe = safeSandbox(value);
+      if (safe !== value) setAttrValue(attr, safe);
+    } catch { /* no attribute node */ }
+  };
+  // A frame's sandbox tokens are changed on a list of a frame of the guard's own, which no
+  // page code sees, and what that gives is put right on the frame.
+  const ownDocument = document;
+  const sandboxOwner = Symbol.for('the frame of a sandbox');
+  let scratch = null;
+  const changeTokens = (element, change, args) => {
+    if (scratch === null) scratch = makeElement(ownDocument, xhtml, 'iframe');
+    const value = getAttribute(element, 'sandbox');
+    if (value === null) removeAttribute(scratch, 'sandbox');
+    else setAttribute(scratch, 'sandbox', value);
+    const result = apply(change, tokensOf(scratch), args);
+    const changed = getAttribute(scratch, 'sandbox');
+    if (changed !== null) setAttribute(element, 'sandbox', safeSandbox(changed));
+    return result;
+  };
+  const wrapTokenChange = (proto, name) => {
+    const original = proto && proto[name];
+    if (typeof original !== 'function') return;
+    const wrappedChange = {
+      [name]() {
+        const owner = this !== null && this !== undefined ? this[sandboxOwner] : undefined;
+        if (owner === undefined) return apply(original, this, arguments);
+        return changeTokens(owner, original, arguments);
+      },
+    }[name];
+    fix(proto, name, wrappedChange, true);
+  };
+  const wrapSandboxSetters = view => {
+    const element = view.Element && view.Element.prototype;
+    const setAttributeOf = element && element.setAttribute;
+    if (typeof setAttributeOf === 'function') {
+      fix(element, 'setAttribute', {
+        setAttribute(name, value) {
+          if (arguments.length < 2 || (typeof name === 'string' && name.length !== 7)) {
+            return apply(setAttributeOf, this, arguments);
+          }
+          if (typeof name === 'symbol' || typeof value === 'symbol') {
+            return apply(setAttributeOf, this, arguments);
+          }
+          const named = text(name);
+          const safe = isSandbox(named) && isIframe(this) ? safeSandbox(text(value)) : value;
+          return apply(setAttributeOf, this, [named, safe]);
+        },
+      }.setAttribute, true);
+    }
+    const setAttributeNSOf = element && element.setAttributeNS;
+    if (typeof setAttributeNSOf === 'function') {
+      fix(element, 'setAttributeNS', {
+        setAttributeNS(namespace, name, value) {
+          if (arguments.length < 3 || typeof name === 'symbol' || typeof value === 'symbol' ||
+              (namespace !== null && namespace !== undefined && namespace !== '')) {
+            return apply(setAttributeNSOf, this, arguments);
+          }
+          const named = text(name);
+          const safe = isSandbox(named) && isIframe(this) ? safeSandbox(text(value)) : value;
+          return apply(setAttributeNSOf, this, [namespace, named, safe]);
+        },
+      }.setAttributeNS, true);
+    }
+    const attachers = [[element, 'setAttributeNode'], [element, 'setAttributeNodeNS'],
+      [view.NamedNodeMap && view.NamedNodeMap.prototype, 'setNamedItem'],
+      [view.NamedNodeMap && view.NamedNodeMap.prototype, 'setNamedItemNS']];
+    for (let i = 0; i < attachers.length; i++) {
+      const [proto, name] = attachers[i];
+      const original = proto && proto[name];
+      if (typeof original !== 'function') continue;
+      fix(proto, name, {
+        [name](attr) {
+          safeAttr(attr);
+          return apply(original, this, arguments);
+        },
+      }[name], true);
+    }
+    const attr = view.Attr && view.Attr.prototype;
+    const value = attr && describe(attr, 'value');
+    if (value && value.set) {
+      const set = value.set;
+      replaceAccessor(attr, 'value', value, value.get, describe({
+        set value(given) {
+          let safe = given;
+          try {
+            if (typeof given !== 'symbol' && isSandbox(attrNameOf(this)) &&
+                attrNamespaceOf(this) === null) safe = safeSandbox(text(given));
+          } catch { /* no attribute node */ }
+          apply(set, this, [safe]);
+        },
+      }, 'value').set);
+    }
+    const frame = view.HTMLIFrameElement && view.HTMLIFrameElement.prototype;
+    const sandbox = frame && describe(frame, 'sandbox');
+    if (sandbox && sandbox.get && sandbox.set) {
+      const { get, set } = sandbox;
+      replaceAccessor(frame, 'sandbox', sandbox, describe({
+        get sandbox() {
+          const list = apply(get, this, []);
+          try {
+            defineProperty(list, sandboxOwner, { __proto__: null, value: this });
+          } catch { /* already known */ }
+          return list;
+        },
+      }, 'sandbox').get, describe({
+        set sandbox(given) {
+          apply(set, this, [typeof given === 'symbol' ? given : safeSandbox(text(given))]);
+        },
+      }, 'sandbox').set);
+    }
+    const tokens = view.DOMTokenList && view.DOMTokenList.prototype;
+    const names = ['add', 'remove', 'toggle', 'replace'];
+    for (let i = 0; i < names.length; i++) wrapTokenChange(tokens, names[i]);
+    const tokenValue = tokens && describe(tokens, 'value');
+    if (tokenValue && tokenValue.set) {
+      const set = tokenValue.set;
+      replaceAccessor(tokens, 'value', tokenValue, tokenValue.get, describe({
+        set value(given) {
+          const owner = this !== null && this !== undefined ? this[sandboxOwner] : undefined;
+          if (owner === undefined) apply(set, this, [given]);
+          else changeTokens(owner, set, [given]);
+        },
+      }, 'value').set);
+    }
+  };
   const wrapRealm = view => {
     const node = view.Node && view.Node.prototype;
     if (!node || isIn(wrapped, node)) return;
     put(wrapped, node);
     wrapInsertions(view);
     wrapListening(view.EventTarget && view.EventTarget.prototype);
+    wrapSandboxSetters(view);
     const owners = ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'];
     for (let i = 0; i < owners.length; i++) {
       const type = view[owners[i]];
