@@ -21,13 +21,11 @@
 
 namespace kelmora::chm {
 
-// What a request comes to: a failure or a body of some type, or a web address to open in the
-// system's browser.
+// What a request comes to: a failure or a body of some type.
 struct HelpSchemeHandler::Outcome {
     QWebEngineUrlRequestJob::Error error = QWebEngineUrlRequestJob::NoError;
     QByteArray type;
     QByteArray body;
-    QUrl openOutside;
 };
 
 namespace {
@@ -103,23 +101,13 @@ QUrl WebAddressIn(const QUrlQuery& query, const char* item) {
     return isWeb ? web : QUrl();
 }
 
-// Our page about a topic's link to the web, and its button's request. Neither reads the file.
-std::optional<Outcome> ServeWebLink(const QUrl& url, bool asDocument) {
-    const QUrlQuery query = FormQuery(url);
-    const std::optional<HelpLocation> location = LocateTopic(url);
-    if (!asDocument || !location) {
-        return std::nullopt;
+// The web address whose page of ours a document request asks for (help_links.h); empty for
+// any other request. It reads no help file.
+QUrl WebLinkIn(const QUrl& url, bool asDocument) {
+    if (!asDocument || !LocateTopic(url)) {
+        return {};
     }
-    if (const QUrl web = WebAddressIn(query, kOpenOutsideItem); !web.isEmpty()) {
-        // The frame stays on the page whose button was pressed.
-        Outcome outcome = Failure(QWebEngineUrlRequestJob::RequestAborted);
-        outcome.openOutside = web;
-        return outcome;
-    }
-    if (const QUrl web = WebAddressIn(query, kWebLinkItem); !web.isEmpty()) {
-        return Page(WebLinkPage(web, OpenOutsideUrl(location->nativePath, web)));
-    }
-    return std::nullopt;
+    return WebAddressIn(FormQuery(url), kWebLinkItem);
 }
 
 // Runs on a worker thread: everything here may wait on the help-file reader.
@@ -175,8 +163,8 @@ Outcome Serve(const QUrl& url, bool asDocument, PageSink* sink = nullptr) {
 
 } // namespace
 
-HelpSchemeHandler::HelpSchemeHandler(std::function<void(const QUrl&)> openOutside, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), openOutside_(std::move(openOutside)) {
+HelpSchemeHandler::HelpSchemeHandler(std::function<QUrl(const QUrl&)> webLinkPage, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), webLinkPage_(std::move(webLinkPage)) {
     // One request at a time: they all go to the one reader process.
     workers_.setMaxThreadCount(1);
 }
@@ -202,9 +190,6 @@ bool HelpSchemeHandler::Take(quint64 size) {
 }
 
 void HelpSchemeHandler::Answer(QWebEngineUrlRequestJob* job, const Outcome& outcome) {
-    if (!outcome.openOutside.isEmpty() && openOutside_) {
-        openOutside_(outcome.openOutside);
-    }
     if (outcome.error != QWebEngineUrlRequestJob::NoError) {
         job->fail(outcome.error);
         return;
@@ -283,10 +268,13 @@ void HelpSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     const QUrl url = job->requestUrl();
     const bool asDocument = AsksForDocument(job);
-    // Our page about a link to the web reads no help file: it is answered at once, so that its
-    // button is not held up behind a search.
-    if (const std::optional<Outcome> webLink = ServeWebLink(url, asDocument)) {
-        Answer(job, *webLink);
+    // A link to the web leads on to our page about it, at once, whatever search is running.
+    if (const QUrl web = WebLinkIn(url, asDocument); !web.isEmpty()) {
+        if (webLinkPage_) {
+            job->redirect(webLinkPage_(web));
+        } else {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        }
         return;
     }
     if (asDocument && FormQuery(url).hasQueryItem(QStringLiteral("q"))) {

@@ -34,9 +34,9 @@ public:
     static constexpr quint64 kWindowBudget = 32ull * 1024 * 1024;
     static constexpr std::chrono::milliseconds kWindow{10000};
 
-    // `openOutside` gets the web addresses that the user asked to open in the system's browser
-    // on our page about a topic's link to the web (help_links.h); it decides whether to.
-    explicit HelpSchemeHandler(std::function<void(const QUrl&)> openOutside = {},
+    // `webLinkPage` gives the address of our page about a topic's link to a web address
+    // (web_link.h), where the request for that link leads; without it, the request fails.
+    explicit HelpSchemeHandler(std::function<QUrl(const QUrl&)> webLinkPage = {},
                                QObject* parent = nullptr);
     ~HelpSchemeHandler() override;
 
@@ -56,7 +56,7 @@ private:
     // Takes `size` bytes from both budgets; false when either would be exceeded.
     bool Take(quint64 size);
 
-    std::function<void(const QUrl&)> openOutside_;
+    std::function<QUrl(const QUrl&)> webLinkPage_;
     QThreadPool workers_;
     quint64 held_ = 0;
     std::deque<std::pair<std::chrono::steady_clock::time_point, quint64>> recent_;

@@ -3,6 +3,7 @@
 #include "chm/chm_handler.h"
 #include "chm/chm_url.h"
 #include "chm/help_reader.h"
+#include "chm/web_link.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
@@ -10,6 +11,7 @@
 namespace kelmora::chm {
 
 void RegisterScheme() {
+    RegisterWebLinkScheme();
     const QByteArray name = SchemeName().toLatin1();
     if (!QWebEngineUrlScheme::schemeByName(name).name().isEmpty()) {
         return;
@@ -36,7 +38,11 @@ void InstallHandler(QWebEngineProfile* profile, std::function<void(const QUrl&)>
     // The reader is made here, on the main thread, before any request could ask for it from
     // the handler's worker.
     HelpReader::Instance();
-    profile->installUrlSchemeHandler(name, new HelpSchemeHandler(std::move(openOutside), profile));
+    auto* webLinks = new WebLinkHandler(std::move(openOutside), profile);
+    profile->installUrlSchemeHandler(WebLinkSchemeName().toLatin1(), webLinks);
+    profile->installUrlSchemeHandler(
+        name, new HelpSchemeHandler([webLinks](const QUrl& web) { return webLinks->Offer(web); },
+                                    profile));
 }
 
 } // namespace kelmora::chm

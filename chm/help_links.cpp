@@ -145,10 +145,6 @@ QUrl WebLinkPageUrl(const QByteArray& nativePath, const QUrl& web) {
     return WithWebAddress(nativePath, kWebLinkItem, web);
 }
 
-QUrl OpenOutsideUrl(const QByteArray& nativePath, const QUrl& web) {
-    return WithWebAddress(nativePath, kOpenOutsideItem, web);
-}
-
 std::optional<QUrl> ResolveHelpLink(const QByteArray& nativePath, const QString& link,
                                     bool fromRoot) {
     const QString written = link.trimmed();

@@ -22,14 +22,12 @@ std::optional<QUrl> ResolveHelpLink(const QByteArray& nativePath, const QString&
                                     bool fromRoot);
 
 // The address of our page about a link of a topic of the help file at `nativePath` to `web`, a
-// page on the web (http or https): it shows the address and offers to open it in the system's
-// browser (help_pages.h). Topics are local documents, which may not reach the web.
+// page on the web (http or https): it leads on to our page that shows the address and offers
+// to open it in the system's browser (web_link.h). Topics are local documents, which may not
+// reach the web.
 QUrl WebLinkPageUrl(const QByteArray& nativePath, const QUrl& web);
-// The address that the button of that page loads to have `web` opened in the system's browser.
-QUrl OpenOutsideUrl(const QByteArray& nativePath, const QUrl& web);
-// The query items of those two addresses, which hold the web address.
+// The query item of that address, which holds the web address.
 inline constexpr char kWebLinkItem[] = "weblink";
-inline constexpr char kOpenOutsideItem[] = "open-outside";
 
 // `html`, a topic of the help file at `nativePath`, with the href and src attributes written in
 // the forms above replaced by the help scheme's addresses, so that the engine resolves them in

@@ -2,6 +2,7 @@
 
 #include "chm/chm_content.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -347,6 +348,15 @@ h1 { font-size: 18px; }
 #open:focus { outline: 2px solid #3875d7; outline-offset: 1px; }
 )";
 
+// The script of our page about a link to the web (web_link.js, compiled in).
+QByteArray WebLinkScript() {
+    QFile file(QStringLiteral(":/kelmora/chm/web_link.js"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("the web link page's script is missing from the program's resources");
+    }
+    return file.readAll();
+}
+
 QString Reason(HelpFailure failure) {
     switch (failure) {
     case HelpFailure::FileMissing:
@@ -369,9 +379,9 @@ QByteArray ViewerPage(const QString& title, const QUrl& fileUrl, const QUrl& pan
                       const QUrl& topicUrl) {
     const QByteArray nonce = Nonce();
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" +
-           OwnPagePolicy(nonce, "frame-src chm:") + "<title>" + Escaped(title) + "</title><style>" +
-           kViewerStyle + "</style></head><body>" + "<iframe id=\"panel\" data-file=\"" +
-           Escaped(QString::fromUtf8(fileUrl.toEncoded())) +
+           OwnPagePolicy(nonce, "frame-src chm: chm-web:") + "<title>" + Escaped(title) +
+           "</title><style>" + kViewerStyle + "</style></head><body>" +
+           "<iframe id=\"panel\" data-file=\"" + Escaped(QString::fromUtf8(fileUrl.toEncoded())) +
            "\" sandbox=\"allow-scripts allow-forms\" src=\"" +
            Escaped(QString::fromUtf8(panelUrl.toEncoded())) + "\"></iframe>" +
            "<iframe id=\"topic\" name=\"topic\" src=\"" +
@@ -421,14 +431,16 @@ QByteArray PanelPage(const QJsonObject& data) {
 }
 
 QByteArray WebLinkPage(const QUrl& web, const QUrl& openUrl) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + OwnPagePolicy(Nonce()) +
+    const QByteArray nonce = Nonce();
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + OwnPagePolicy(nonce) +
            "<title>インターネット上のページ</title><style>" + kWebLinkStyle +
            "</style></head><body><h1>インターネット上のページへのリンク</h1>"
            "<p>このリンクはヘルプファイルの外、インターネット上のページを指しています。"
            "ヘルプの中には表示しません。</p><p id=\"address\">" +
            Escaped(web.toDisplayString()) + "</p><p><a id=\"open\" href=\"" +
            Escaped(QString::fromUtf8(openUrl.toEncoded())) +
-           "\">システムのブラウザで開く</a></p></body></html>";
+           "\">システムのブラウザで開く</a></p><script nonce=\"" + nonce + "\">" + WebLinkScript() +
+           "</script></body></html>";
 }
 
 QByteArray ErrorPage(const QString& fileName, const QString& topic, HelpFailure failure) {

@@ -46,7 +46,8 @@ private:
 
 // Our page about a topic's link to `web`, a page on the web that topics may not show: the
 // address, and a button "システムのブラウザで開く" that loads `openUrl` (the request that has the
-// address opened in the system's browser), in Japanese.
+// address opened in the system's browser) once the page has been in full view for half a
+// second (web_link.js), in Japanese.
 QByteArray WebLinkPage(const QUrl& web, const QUrl& openUrl);
 
 // Why a page of a help file could not be shown.

@@ -1,24 +1,30 @@
 // Help files in kelmora-single: a click on a listed .chm shows its start page in the pane,
 // through the browser layer's help-file scheme.
+#include "chm/help_links.h"
 #include "chm/help_pages.h"
 #include "single/form1.h"
 #include "tests/chm/help_project.h"
 #include "tests/support/recorders.h"
+#include "vcl/browser/browser_profile.h"
 #include "vcl/browser/browsing_keys.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/system_browser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -54,8 +60,50 @@ QVariant RunScript(QWebEngineView* view, const QString& script) {
 
 } // namespace
 
+// Where the button of our page about a link to `web` lies in a frame of `size`, and what the
+// page shows: the page, loaded alone in a view of that size, tells.
+struct WebLinkPageLayout {
+    QString address;
+    QString button;
+    QPoint centre;
+};
+
+WebLinkPageLayout MeasureWebLinkPage(const QString& helpFile, const QUrl& web, QSize size) {
+    QWebEngineView view;
+    view.setPage(new QWebEnginePage(vcl::BrowserProfile(), &view));
+    view.resize(size);
+    view.show();
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    view.load(kelmora::chm::WebLinkPageUrl(QFile::encodeName(helpFile), web));
+    EXPECT_TRUE(loaded.wait(20000));
+    const QVariantList found =
+        RunScript(&view, QStringLiteral("(() => { const b = document.getElementById('open');"
+                                        " const r = b.getBoundingClientRect(); return ["
+                                        " document.getElementById('address').textContent,"
+                                        " b.textContent, r.x + r.width / 2, r.y + r.height / 2];"
+                                        " })()"))
+            .toList();
+    EXPECT_EQ(found.size(), 4);
+    if (found.size() != 4)
+        return {};
+    return {found[0].toString(), found[1].toString(), QPoint(found[2].toInt(), found[3].toInt())};
+}
+
+// Clicks as the user at `at` of the view until something was opened, a few times, since our
+// page takes its clicks only once it has been in full view for a moment.
+void ClickUntilOpened(QWebEngineView* view, QPoint at, const std::vector<QUrl>& opened) {
+    QWidget* input = view->focusProxy();
+    for (int i = 0; i < 6 && opened.empty(); ++i) {
+        QTest::qWait(700);
+        QTest::mouseMove(input, at);
+        QTest::mouseClick(input, Qt::LeftButton, {}, at);
+        static_cast<void>(QTest::qWaitFor([&] { return !opened.empty(); }, 1000));
+    }
+}
+
 // A topic's link to the web shows our page with the address; only the user's click on its
-// button hands the address to the system's browser, not the topic's script.
+// button hands the address to the system's browser. A topic cannot read our page, load its
+// button's address, nor take a click meant for itself with our page hidden under the pointer.
 TEST(SingleHelpFile, ALinkToTheWebShowsOurPageWhoseButtonOpensTheSystemsBrowser) {
     const auto& help = kelmora::chm::test::CompiledFixture();
     ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
@@ -74,38 +122,88 @@ TEST(SingleHelpFile, ALinkToTheWebShowsOurPageWhoseButtonOpensTheSystemsBrowser)
         form.OpenInBrowser(vcl::WideString(help.bookFile.toStdString()));
         QWebEngineView* view = static_cast<vcl::TQtWebEngine&>(form.WebBrowser1->Engine()).View();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == u"はじめに"; }, 20000));
-        RunScript(view, QStringLiteral("topic.src = topic.src.replace('intro.htm', 'links.htm')"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->title() == u"リンク"; }, 20000));
-        RunScript(view, QStringLiteral("topic.contentDocument.getElementById('web').click()"));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return view->title() == u"インターネット上のページ"; }, 20000));
-        EXPECT_EQ(RunScript(view, QStringLiteral("topic.contentDocument.getElementById('address')"
-                                                 ".textContent"))
-                      .toString(),
-                  u"https://example.invalid/guide?page=2");
-        const QVariantList box =
-            RunScript(view,
-                      QStringLiteral("(() => { const b = topic.contentDocument"
-                                     ".getElementById('open'); const r = "
-                                     "b.getBoundingClientRect(); return [b.textContent, r.x + "
-                                     "r.width / 2, r.y + r.height / 2]; })()"))
-                .toList();
-        ASSERT_EQ(box.size(), 3);
-        EXPECT_EQ(box[0].toString(), u"システムのブラウザで開く");
+        auto showLinks = [&] {
+            RunScript(view, QStringLiteral("topic.src = topic.src.replace(/book\\/[a-z]+\\.htm/,"
+                                           " 'book/links.htm')"));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return RunScript(view, QStringLiteral("(() => { const d = "
+                                                          "topic.contentDocument; return !!d && "
+                                                          "d.readyState === 'complete' && "
+                                                          "!!d.getElementById('web'); })()"))
+                        .toBool();
+                },
+                20000));
+        };
+        showLinks();
+        const QVariantList size =
+            RunScript(view, QStringLiteral("[topic.clientWidth, topic.clientHeight]")).toList();
+        ASSERT_EQ(size.size(), 2);
+        const QUrl web("https://example.invalid/guide?page=2");
+        const WebLinkPageLayout page =
+            MeasureWebLinkPage(help.bookFile, web, QSize(size[0].toInt(), size[1].toInt()));
+        EXPECT_EQ(page.address, web.toDisplayString());
+        EXPECT_EQ(page.button, u"システムのブラウザで開く");
+        const QPoint at(kelmora::chm::kPanelWidth + 1 + page.centre.x(), page.centre.y());
 
-        // The page's own script pressing the button opens nothing.
-        RunScript(view, QStringLiteral("topic.contentDocument.getElementById('open').click()"));
-        QTest::qWait(200);
+        // A hostile topic, after a real click inside it, loads the address our button used to
+        // load and a made-up address of our page's scheme; then it frames our page, tries to
+        // read it, and lays it unseen over itself where the user will click.
+        RunScript(view, QStringLiteral(R"((() => {
+            const d = topic.contentDocument;
+            d.body.innerHTML = '<p style="font-size:40px; margin:0">click me</p>';
+            d.addEventListener('click', () => {
+              const old = d.createElement('iframe');
+              old.src = location.href.replace(/\?.*$/, '') + '?open-outside=' +
+                  encodeURIComponent('http://127.0.0.1:9/x?secret=2');
+              d.body.appendChild(old);
+              const made = d.createElement('iframe');
+              made.src = 'chm-web://0123456789abcdef0123456789abcdef/open?key=0';
+              d.body.appendChild(made);
+            }, { once: true });
+          })())"));
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {},
+                          QPoint(kelmora::chm::kPanelWidth + 20, 20));
+        QTest::qWait(1500);
+        EXPECT_TRUE(opened->empty());
+        const QUrl secret("http://127.0.0.1:9/x?secret=1");
+        const QString evil = QString::fromUtf8(
+            kelmora::chm::WebLinkPageUrl(QFile::encodeName(help.bookFile), secret).toEncoded());
+        const QPoint hidden =
+            QPoint(kelmora::chm::kPanelWidth + 1, 0) +
+            MeasureWebLinkPage(help.bookFile, secret, QSize(size[0].toInt(), size[1].toInt()))
+                .centre;
+        RunScript(view, QStringLiteral(R"((() => {
+            const d = topic.contentDocument;
+            const ours = d.createElement('iframe');
+            ours.id = 'ours';
+            ours.src = '%1';
+            ours.style = 'position:fixed; left:0; top:0; border:0; width:100%; height:100%;' +
+                ' opacity:0';
+            d.body.appendChild(ours);
+          })())")
+                            .arg(evil));
+        QTest::qWait(1500);
+        EXPECT_EQ(RunScript(view, QStringLiteral("topic.contentDocument.getElementById('ours')"
+                                                 ".contentDocument === null"))
+                      .toBool(),
+                  true)
+            << "the topic reads our page";
+        ClickUntilOpened(view, hidden, *opened);
+        EXPECT_TRUE(opened->empty()) << opened->front().toString().toStdString();
+        QTest::qWait(500);
         EXPECT_TRUE(opened->empty());
 
-        const QPoint at(kelmora::chm::kPanelWidth + 1 + box[1].toInt(), box[2].toInt());
-        QWidget* input = view->focusProxy();
-        QTest::mouseMove(input, at);
-        QTest::mouseClick(input, Qt::LeftButton, {}, at);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened->empty(); }, 10000));
-        EXPECT_EQ(*opened, std::vector<QUrl>{QUrl("https://example.invalid/guide?page=2")});
-        // The page stays.
-        EXPECT_EQ(view->title(), u"インターネット上のページ");
+        // The user follows the link and presses our page's button.
+        showLinks();
+        RunScript(view, QStringLiteral("topic.contentDocument.getElementById('web').click()"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return RunScript(view, QStringLiteral("topic.contentDocument === null")).toBool();
+            },
+            20000));
+        ClickUntilOpened(view, at, *opened);
+        EXPECT_EQ(*opened, std::vector<QUrl>{web});
         EXPECT_TRUE(dialogs->empty());
     }
     std::filesystem::current_path(std::filesystem::temp_directory_path());

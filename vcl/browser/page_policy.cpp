@@ -1,6 +1,7 @@
 #include "vcl/browser/page_policy.h"
 
 #include "chm/chm_url.h"
+#include "chm/web_link.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +17,8 @@ const std::set<std::string>& NavigableSchemes() {
 
 bool IsNavigableFromPage(const QUrl& url) {
     const std::string scheme = url.scheme().toLower().toStdString();
-    return NavigableSchemes().count(scheme) || scheme == "data" || scheme == "blob";
+    return NavigableSchemes().count(scheme) || scheme == "data" || scheme == "blob" ||
+           url.scheme() == kelmora::chm::WebLinkSchemeName();
 }
 
 bool IsRemoteUrl(const QUrl& url) {

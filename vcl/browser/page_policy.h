@@ -64,7 +64,10 @@
 //   a content policy that keeps its scripts from reading other files (chm/chm_content.h).
 //   The help files themselves are parsed by a process of its own, which gets each file as a
 //   read-only descriptor; its crash or hang fails one request (chm/help_reader.h), and the
-//   objects the engine holds stay within a budget (chm/chm_handler.h).
+//   objects the engine holds stay within a budget (chm/chm_handler.h). A topic's link to
+//   the web leads to our page about it, of an origin of its own that no topic can read or
+//   script; its button hands the address to the system's browser only after the user's own
+//   click or key while the page has been in full view for half a second (chm/web_link.h).
 // - A pane asks the user nothing and holds nothing up: its alerts, confirms, prompts and file
 //   choosers are answered at once; permissions, full screen, protocol handlers, file-system
 //   access and storage quota are refused; a print request goes unanswered; it opens no
@@ -98,8 +101,9 @@ namespace vcl {
 // The schemes the browser control navigates to; any other address is refused.
 const std::set<std::string>& NavigableSchemes();
 
-// Whether a page may take itself or one of its frames to `url`: the navigable schemes, and
-// the engine's own data: and blob: documents, which no other program handles.
+// Whether a page may take itself or one of its frames to `url`: the navigable schemes, the
+// engine's own data: and blob: documents, which no other program handles, and our pages
+// about help topics' links to the web (chm/web_link.h).
 bool IsNavigableFromPage(const QUrl& url);
 
 // An address served over the network (http, https, ws, wss).
