@@ -27,6 +27,7 @@ module.exports = [
         NodeFilter: 'readonly',
         Range: 'readonly',
         NodeList: 'readonly',
+        Text: 'readonly',
       },
     },
     rules: {

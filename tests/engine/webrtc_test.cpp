@@ -168,6 +168,34 @@ const std::vector<Route> kRoutes = {
      "k.textContent = 'window.Ranged = frames[frames.length - 1].RTCPeerConnection';"
      "x.append(f, k); const r = document.createRange(); r.selectNodeContents(document.body);"
      "r.collapse(false); r.insertNode(x); C = window.Ranged;"},
+    {"script inserted by a range within a text after a loading frame",
+     "const t = document.body.appendChild(document.createTextNode('xy'));"
+     "const x = document.createDocumentFragment(); const f = document.createElement('iframe');"
+     "f.src = 'frame.htm'; const k = document.createElement('script');"
+     "k.textContent = 'window.TextRanged = frames[frames.length - 1].RTCPeerConnection';"
+     "x.append(f, k); const r = document.createRange(); r.setStart(t, 1); r.collapse(true);"
+     "r.insertNode(x); C = window.TextRanged;"},
+    {"custom element inserted by a range within a text after a loading frame",
+     "customElements.define('x-text', class extends HTMLElement { connectedCallback() {"
+     " window.TextCustom = window.TextCustom || frames[frames.length - 1].RTCPeerConnection; } });"
+     "const t = document.body.appendChild(document.createTextNode('xy'));"
+     "const x = document.createDocumentFragment(); const f = document.createElement('iframe');"
+     "f.src = 'frame.htm'; x.append(f, document.createElement('x-text'));"
+     "const r = document.createRange(); r.setStart(t, 1); r.collapse(true); r.insertNode(x);"
+     "C = window.TextCustom;"},
+    {"script surrounding a range that holds a loading frame",
+     "const p = document.body.appendChild(document.createElement('p'));"
+     "p.append('window.Surrounded = frames[frames.length - 1].RTCPeerConnection;');"
+     "const f = document.createElement('iframe'); f.src = 'frame.htm'; p.append(f);"
+     "await pause(300); const r = document.createRange(); r.selectNodeContents(p);"
+     "r.surroundContents(document.createElement('script')); C = window.Surrounded;"},
+    {"custom element surrounding a range that holds a loading frame",
+     "customElements.define('x-around', class extends HTMLElement { connectedCallback() {"
+     " window.Around = window.Around || frames[frames.length - 1].RTCPeerConnection; } });"
+     "const p = document.body.appendChild(document.createElement('p'));"
+     "const f = document.createElement('iframe'); f.src = 'frame.htm'; p.append(f);"
+     "await pause(300); const r = document.createRange(); r.selectNodeContents(p);"
+     "r.surroundContents(document.createElement('x-around')); C = window.Around;"},
     {"custom element connected after a loading frame",
      "customElements.define('x-late', class extends HTMLElement { connectedCallback() {"
      " window.Connected = frames[frames.length - 1].RTCPeerConnection; } });"

@@ -66,6 +66,8 @@
   const childrenOf = getter(Node.prototype, 'childNodes');
   const childAt = uncurry(NodeList.prototype.item);
   const insertBefore = uncurry(Node.prototype.insertBefore);
+  const contains = uncurry(Node.prototype.contains);
+  const splitText = uncurry(Text.prototype.splitText);
   const makeElement = uncurry(Document.prototype.createElementNS);
   const setAttribute = uncurry(Element.prototype.setAttribute);
   const appendChild = uncurry(Node.prototype.appendChild);
@@ -536,18 +538,28 @@
     fix(object, name, wrappedInsertion, true);
   };
   // A range's own insertion holds back the events of what it inserts until it ends, while an
-  // inserted script runs within it; so a range that inserts frames into an element, a document
-  // or a fragment does it as a node insertion does (the steps of Range.insertNode).
+  // inserted script runs within it; so a range that inserts frames does it as a node insertion
+  // does (the steps of Range.insertNode): into an element, a document or a fragment, or
+  // between the halves of the text it starts in.
   const positionOf = node => {
     let index = 0;
     for (let n = previousOf(node); n !== null; n = previousOf(n)) index++;
     return index;
   };
   const insertAtRange = (range, node) => {
-    const start = startOf(range);
+    let start = startOf(range);
     const type = nodeTypeOf(start);
-    if (type !== 1 && type !== 9 && type !== 11) return false;
-    let reference = childAt(childrenOf(start), startOffsetOf(range));
+    let reference;
+    if (type === 3 || type === 4) {
+      const split = start;
+      start = parentOf(split);
+      if (start === null || contains(node, start)) return false;
+      reference = splitText(split, startOffsetOf(range));
+    } else if (type === 1 || type === 9 || type === 11) {
+      reference = childAt(childrenOf(start), startOffsetOf(range));
+    } else {
+      return false;
+    }
     if (reference === node) reference = nextOf(node);
     const parent = parentOf(node);
     if (parent !== null) removeChild(parent, node);
@@ -564,14 +576,43 @@
     if (collapsed) setEnd(range, start, offset);
     return true;
   };
+  // Range.surroundContents moves what the range holds into the new parent: when that or the
+  // parent holds frames, its steps are taken one by one, the parent filled before it goes in
+  // by the insertion above. Ranges the engine would refuse are left to it.
+  const commonOf = getter(Range.prototype, 'commonAncestorContainer');
+  const endOf = getter(AbstractRange.prototype, 'endContainer');
+  const extract = uncurry(Range.prototype.extractContents);
+  const selectNode = uncurry(Range.prototype.selectNode);
+  const startTypes = { __proto__: null, 1: true, 3: true, 4: true, 9: true, 11: true };
+  const framesUnder = node => framesIn(node) ||
+    (nodeTypeOf(node) === 9 && countOf(selectAllInDocument(node, 'iframe,frame')) > 0);
+  const surroundAtRange = (range, parent) => {
+    const common = commonOf(range);
+    const start = startOf(range);
+    const whole = node => node === common ||
+      ((nodeTypeOf(node) === 3 || nodeTypeOf(node) === 4) && parentOf(node) === common);
+    if (nodeTypeOf(parent) !== 1 || !startTypes[nodeTypeOf(start)]) return false;
+    if (!whole(start) || !whole(endOf(range))) return false;
+    if (!framesIn(parent) && !framesUnder(common)) return false;
+    const fragment = extract(range);
+    for (let child = firstChildOf(parent); child !== null; child = firstChildOf(parent)) {
+      removeChild(parent, child);
+    }
+    appendChild(parent, fragment);
+    if (!insertAtRange(range, parent)) return false;
+    selectNode(range, parent);
+    return true;
+  };
   const wrapRangeInsertion = (object, name) => {
     const original = object && object[name];
     if (typeof original !== 'function') return;
     const wrappedInsertion = {
       [name]() {
-        if (name === 'insertNode' && arguments.length > 0 && framesIn(arguments[0])) {
+        const node = arguments[0];
+        const emulate = name === 'insertNode' ? insertAtRange : surroundAtRange;
+        if (arguments.length > 0 && (name !== 'insertNode' || framesIn(node))) {
           try {
-            if (insertAtRange(this, arguments[0])) return undefined;
+            if (emulate(this, node)) return undefined;
           } catch (e) {
             settle(startOf(this));
             throw e;
