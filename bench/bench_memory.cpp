@@ -205,10 +205,13 @@ int MeasurePaging(vcl::TApplication& app, const std::string& folder, int lookMs,
     PeakWatch peak;
     for (int change = 1; change <= changes && change < bench::ListPageCount(); ++change) {
         bench::ChooseListPage(change + 1);
-        if (bench::WaitUntilShown(bench::PaneViews(),
-                                  bench::Backgrounds(bench::ListPage(change + 1)), bench::NowMs(),
-                                  ChangeTimeoutMs) < 0)
-            std::printf("MISSING page change %d was not shown\n", change);
+        const std::vector<std::string> pages = bench::ListPage(change + 1);
+        const std::vector<double> shown = bench::ShownTimes(
+            bench::PaneViews(), bench::Backgrounds(pages), bench::NowMs(), ChangeTimeoutMs);
+        for (size_t n = 0; n < shown.size(); ++n)
+            if (shown[n] < 0)
+                std::printf("MISSING page change %d: pane %zu did not show %s\n", change, n + 1,
+                            pages[n].c_str());
         std::fflush(stdout);
         bench::Pause(lookMs);
         if (change == 20 || change == 100 || change == 300)

@@ -38,10 +38,16 @@ bool ShowsPage(QWidget* view, QRgb background) {
     // column beneath the logo is the page's background down to the bottom. A zoomed view (the
     // panes show their pages zoomed out) shows them that much smaller.
     double scale = view->logicalDpiX() / 96.0;
-    // A pane's window holds its views (the one shown and its spare), at one zoom.
+    // A pane's window holds its views on top of each other (the one shown, and a spare
+    // under it that has no zoom of its own yet): the zoom is the top visible one's. Children
+    // are kept in stacking order, the top one last.
     auto* web = qobject_cast<QWebEngineView*>(view);
-    if (!web)
-        web = view->findChild<QWebEngineView*>();
+    const QObjectList& children = view->children();
+    for (auto it = children.rbegin(); !web && it != children.rend(); ++it) {
+        auto* child = qobject_cast<QWebEngineView*>(*it);
+        if (child && child->isVisible())
+            web = child;
+    }
     if (web)
         scale *= web->zoomFactor();
     auto at = [scale](int css) { return static_cast<int>(css * scale); };
