@@ -41,13 +41,16 @@ std::shared_ptr<const TFolderReading> TFolderReading::Read(const std::string& fo
     }
     // A folder's size tells roughly how many bytes its entries take (ext4: each name with
     // eight bytes, rounded up to four, in blocks three quarters full), which spares the lists
-    // their growth on a large folder. Far too much is left unused and costs nothing.
+    // their growth on a large folder: the names take less than that, and an entry of a name
+    // of a dozen bytes or more takes 32 bytes of it. Room reserved far beyond that is not
+    // free: with the listing's other lists it passes the C library's bound for handing
+    // memory back, and every listing would take its pages from the system afresh.
     // Small folders simply grow them.
     struct stat info;
     if (fstat(dirfd(dir.get()), &info) == 0 && info.st_size > MinReserve) {
         const auto bytes = static_cast<size_t>(std::min<off_t>(info.st_size, MaxReserve));
         reading->names_.reserve(bytes);
-        reading->entries_.reserve(bytes / 16);
+        reading->entries_.reserve(bytes / 32);
     }
     for (;;) {
         errno = 0;

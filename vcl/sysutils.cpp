@@ -129,8 +129,12 @@ bool matches(const char* p, const char* n) {
     return !*n;
 }
 
+bool matchesEvery(const std::string& pattern) {
+    return pattern == "*.*" || pattern == "*";
+}
+
 bool nameMatches(const std::string& pattern, const char* name) {
-    return pattern == "*.*" || pattern == "*" || matches(pattern.c_str(), name);
+    return matchesEvery(pattern) || matches(pattern.c_str(), name);
 }
 
 // Whether the folder is the root of a mounted volume, as its path names it. The kernel says
@@ -232,8 +236,9 @@ int advance(TSearchRec& F) {
 void sortListed(FindState& s) {
     const TFolderReading& reading = *s.reading;
     s.listed.reserve(reading.Entries().size());
+    const bool every = matchesEvery(s.pattern);
     for (const TReadEntry& e : reading.Entries()) {
-        if (!nameMatches(s.pattern, reading.NameData(e)))
+        if (!every && !matches(s.pattern.c_str(), reading.NameData(e)))
             continue;
         ListedName n;
         fillHead(n, reading.NameOf(e));
