@@ -12,13 +12,8 @@
 #include "bench/pane_watch.h"
 
 #include "grid/form1.h"
-#include "tests/support/recorders.h"
-#include "vcl/application.h"
-#include "vcl/dialogs.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,18 +140,11 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const std::string root = bench::FixturesFolder(argc, argv);
-    const int repeat = std::max(1, bench::IntOption(argc, argv, "repeat", 6));
+    bench::TBenchMain program(argc, argv, 6);
+    const std::string root = program.Fixtures();
+    const int repeat = program.Repeat();
 
-    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
-        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
-    app.CreateForm(Form1);
-    Form1->Show();
-    bench::Pause(500);
+    const bench::TShownGrid grid(program.App());
     bench::TBareViews floor;
     bench::Pause(500);
 
@@ -168,6 +156,6 @@ int main(int argc, char** argv) {
     for (const std::string& name : folders)
         if (bench::Chosen(argc, argv, name, folders))
             MeasureFolder(root, name, repeat, floor);
-    std::printf("dialogs shown: %zu\n", dialogs->size());
+    std::printf("dialogs shown: %zu\n", grid.DialogsShown());
     return 0;
 }

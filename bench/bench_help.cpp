@@ -8,7 +8,6 @@
 #include "chm/chm_archive.h"
 #include "chm/chm_url.h"
 #include "chm/help_book.h"
-#include "vcl/application.h"
 #include "vcl/browser/browser_profile.h"
 #include "vcl/browser/qtwebengine.h"
 
@@ -171,10 +170,8 @@ QUrl PanelUrl(const QString& helpFile, const QString& query) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const int repeat = bench::IntOption(argc, argv, "repeat", 10);
+    bench::TBenchMain program(argc, argv, 10);
+    const int repeat = program.Repeat();
     QTemporaryDir temp;
     const double compileStart = bench::NowMs();
     const QString helpFile = MakeHelpFile(temp.path());

@@ -11,16 +11,11 @@
 
 #include "grid/entry_list.h"
 #include "grid/form1.h"
-#include "tests/support/recorders.h"
-#include "vcl/application.h"
-#include "vcl/dialogs.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
-#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
@@ -154,20 +149,13 @@ void MeasureKind(const std::string& kind, const std::string& folder, int repeat,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const std::string root = bench::FixturesFolder(argc, argv);
-    const int repeat = std::max(1, bench::IntOption(argc, argv, "repeat", 5));
+    bench::TBenchMain program(argc, argv, 5);
+    const std::string root = program.Fixtures();
+    const int repeat = program.Repeat();
     const int delayMs = bench::IntOption(argc, argv, "delay", 660);
     const int rateHz = std::max(1, bench::IntOption(argc, argv, "rate", 25));
 
-    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
-        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
-    app.CreateForm(Form1);
-    Form1->Show();
-    bench::Pause(500);
+    const bench::TShownGrid grid(program.App());
     bench::TBareViews floor;
     bench::Pause(500);
 
@@ -176,6 +164,6 @@ int main(int argc, char** argv) {
         if (bench::Chosen(argc, argv, kind, kinds))
             MeasureKind(kind == kinds[0] ? "small pages" : "realistic pages", root + "/" + kind,
                         repeat, delayMs, rateHz, floor);
-    std::printf("dialogs shown: %zu\n", dialogs->size());
+    std::printf("dialogs shown: %zu\n", grid.DialogsShown());
     return 0;
 }

@@ -17,9 +17,7 @@
 #include "bench/proc_memory.h"
 
 #include "grid/form1.h"
-#include "tests/support/recorders.h"
 #include "vcl/application.h"
-#include "vcl/dialogs.h"
 #include "vcl/sysutils.h"
 
 #include <QByteArray>
@@ -74,12 +72,7 @@ std::vector<std::string> PagesOf(const std::string& folder) {
 
 // One process model, in this process: prints one RESULT line.
 int MeasureOne(vcl::TApplication& app, const std::string& root) {
-    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
-        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
-    app.CreateForm(Form1);
-    Form1->Show();
-    bench::Pause(500);
+    const bench::TShownGrid grid(app);
 
     double start = bench::NowMs();
     bench::EnterFolder(root + "/pages-1");
@@ -183,12 +176,7 @@ private:
 // The memory after a change is read when the look ends, as the next click would find it.
 int MeasurePaging(vcl::TApplication& app, const std::string& folder, int lookMs, int changes) {
     constexpr int SettleMs = 2000;
-    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
-        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
-    app.CreateForm(Form1);
-    Form1->Show();
-    bench::Pause(SettleMs);
+    const bench::TShownGrid grid(app, SettleMs);
     PrintPoint("idle");
 
     bench::EnterFolder(folder);

@@ -5,7 +5,6 @@
 #include "bench/bench_support.h"
 #include "bench/pane_watch.h"
 
-#include "vcl/application.h"
 #include "vcl/browser/browser_profile.h"
 #include "vcl/browser/qtwebengine.h"
 
@@ -16,7 +15,6 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QtGlobal>
 
 #include <cstdio>
 #include <string>
@@ -90,10 +88,8 @@ double RunOnce(QWebEngineProfile* profile, const QUrl& url) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const int repeat = bench::IntOption(argc, argv, "repeat", 9);
+    bench::TBenchMain program(argc, argv, 9);
+    const int repeat = program.Repeat();
     QTemporaryDir folder;
     QWebEngineProfile bare; // off the record, without the program's document script
     std::printf("figure: the program's profile; floor: a profile without its script\n");

@@ -15,9 +15,6 @@
 #include "bench/proc_memory.h"
 
 #include "grid/form1.h"
-#include "tests/support/recorders.h"
-#include "vcl/application.h"
-#include "vcl/dialogs.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -157,11 +154,9 @@ void MeasureKind(const std::string& kind, const std::string& folder, int repeat,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const std::string root = bench::FixturesFolder(argc, argv);
-    const int repeat = std::max(1, bench::IntOption(argc, argv, "repeat", 5));
+    bench::TBenchMain program(argc, argv, 5);
+    const std::string root = program.Fixtures();
+    const int repeat = program.Repeat();
 
     const std::vector<std::string> kinds = {"pages-large", "real-large"};
     std::vector<std::string> lookNames;
@@ -172,12 +167,7 @@ int main(int argc, char** argv) {
         if (bench::Chosen(argc, argv, l.name, lookNames))
             looks.push_back(&l);
 
-    auto dialogs = std::make_shared<std::vector<testing_support::TShownDialog>>();
-    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter(
-        vcl::DialogPresenter, std::make_unique<testing_support::TRecordingPresenter>(dialogs));
-    app.CreateForm(Form1);
-    Form1->Show();
-    bench::Pause(500);
+    const bench::TShownGrid grid(program.App());
     bench::TBareViews floor;
     bench::Pause(500);
     std::printf("engine flags: %s; panes' zoom %.3f (the floor's too)\n",
@@ -193,6 +183,6 @@ int main(int argc, char** argv) {
     std::printf("engine processes:");
     for (const auto& [kind, count] : bench::KindCounts(tree))
         std::printf(" %s %d", kind.c_str(), count);
-    std::printf(" (program and floor together); dialogs shown: %zu\n", dialogs->size());
+    std::printf(" (program and floor together); dialogs shown: %zu\n", grid.DialogsShown());
     return 0;
 }

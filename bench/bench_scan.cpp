@@ -13,9 +13,7 @@
 #include "tests/support/recorders.h"
 #include "vcl/application.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QtGlobal>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -162,15 +160,13 @@ void MeasureFolder(const std::string& root, const std::string& name, int repeat,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const std::string root = bench::FixturesFolder(argc, argv);
-    const int repeat = bench::IntOption(argc, argv, "repeat", 15);
+    bench::TBenchMain program(argc, argv, 15);
+    const std::string root = program.Fixtures();
+    const int repeat = program.Repeat();
     const int coldRepeat = bench::IntOption(argc, argv, "cold-repeat", 5);
 
     testing_support::TRecorders rec;
-    app.CreateForm(Form1);
+    program.App().CreateForm(Form1);
     Form1->Show();
     Settle();
 

@@ -86,13 +86,11 @@ int FoundCount(const std::vector<std::string>& texts, const std::vector<std::str
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    vcl::TApplication app(argc, argv);
-    const std::string root = bench::FixturesFolder(argc, argv);
-    const int repeat = bench::IntOption(argc, argv, "repeat", 7);
+    bench::TBenchMain program(argc, argv, 7);
+    const std::string root = program.Fixtures();
+    const int repeat = program.Repeat();
     testing_support::TRecorders rec;
-    app.CreateForm(Form1);
+    program.App().CreateForm(Form1);
     Form1->Show();
     Settle();
 

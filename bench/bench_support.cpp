@@ -1,5 +1,11 @@
 #include "bench/bench_support.h"
 
+#include "vcl/application.h"
+#include "vcl/browser/qtwebengine.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <dirent.h>
 
 #include <algorithm>
@@ -8,6 +14,24 @@
 #include <filesystem>
 
 namespace bench {
+
+TBenchMain::TBenchMain(int& argc, char** argv, int defaultRepeat)
+    : argc_(argc), argv_(argv),
+      repeat_(std::max(1, IntOption(argc, argv, "repeat", defaultRepeat))) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    // The engine starts as the program starts it (its flags, as root the sandbox's, the help
+    // files' scheme), also in a benchmark without panes: the set-up is otherwise a start-up
+    // step of the panes' engine, which finds nothing left to add where both run.
+    vcl::PrepareEngine();
+    app_ = std::make_unique<vcl::TApplication>(argc, argv);
+}
+
+TBenchMain::~TBenchMain() = default;
+
+std::string TBenchMain::Fixtures() const {
+    return FixturesFolder(argc_, argv_);
+}
 
 double NowMs() {
     using namespace std::chrono;

@@ -1,12 +1,40 @@
-// What the benchmarks share: a clock, medians of repeated runs, the fixtures' folder and the
-// printing of a figure beside its floor.
+// What the benchmarks share: the start of their main(), a clock, medians of repeated runs,
+// the fixtures' folder and the printing of a figure beside its floor.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace vcl {
+class TApplication;
+}
+
 namespace bench {
+
+// What a benchmark's main() starts with: the offscreen platform unless QT_QPA_PLATFORM names
+// another, the program's engine set-up (so that no benchmark needs engine flags as root),
+// the application, and the number of runs ("--repeat=N", at least 1; without it the
+// benchmark's own number).
+class TBenchMain {
+public:
+    TBenchMain(int& argc, char** argv, int defaultRepeat);
+    ~TBenchMain();
+    TBenchMain(const TBenchMain&) = delete;
+    TBenchMain& operator=(const TBenchMain&) = delete;
+
+    vcl::TApplication& App() { return *app_; }
+    int Repeat() const { return repeat_; }
+    // The fixtures' folder, as FixturesFolder finds it.
+    std::string Fixtures() const;
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<vcl::TApplication> app_;
+    int repeat_;
+};
 
 // Milliseconds since an arbitrary start, from a monotonic clock.
 double NowMs();

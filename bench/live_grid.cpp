@@ -3,6 +3,7 @@
 #include "bench/pane_watch.h"
 
 #include "grid/form1.h"
+#include "vcl/application.h"
 
 #include <QTreeWidget>
 #include <QUrl>
@@ -10,6 +11,15 @@
 #include <QWidget>
 
 namespace bench {
+
+TShownGrid::TShownGrid(vcl::TApplication& app, int settleMs)
+    : dialogs_(std::make_shared<std::vector<testing_support::TShownDialog>>()),
+      presenter_(vcl::DialogPresenter,
+                 std::make_unique<testing_support::TRecordingPresenter>(dialogs_)) {
+    app.CreateForm(Form1);
+    Form1->Show();
+    Pause(settleMs);
+}
 
 std::vector<QWidget*> PaneViews() {
     std::vector<QWidget*> views;

@@ -2,6 +2,9 @@
 // floor: nine bare browser views of the panes' sizes in a window of their own.
 #pragma once
 
+#include "tests/support/recorders.h"
+#include "vcl/dialogs.h"
+
 #include <QRgb>
 
 #include <memory>
@@ -11,7 +14,23 @@
 class QWebEngineView;
 class QWidget;
 
+namespace vcl {
+class TApplication;
+}
+
 namespace bench {
+
+// Form1 made and shown, with the dialogs it would show recorded instead, and a while (half a
+// second unless told) for the engine to settle.
+class TShownGrid {
+public:
+    explicit TShownGrid(vcl::TApplication& app, int settleMs = 500);
+    size_t DialogsShown() const { return dialogs_->size(); }
+
+private:
+    std::shared_ptr<std::vector<testing_support::TShownDialog>> dialogs_;
+    kelmora::ScopedOverride<vcl::TDialogPresenter> presenter_;
+};
 
 // The browser views of panes 1 to 9 of Form1.
 std::vector<QWidget*> PaneViews();
