@@ -5,11 +5,14 @@
 // workers; nor do their dedicated workers, which the engine gives the storage it takes from
 // the pages. Local pages have no storage at all, also within their folder; a web page keeps
 // its own. Each page reports in its title what it and its workers did and found.
+#include "chm/chm_url.h"
+#include "tests/chm/help_project.h"
 #include "tests/engine/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -267,6 +270,52 @@ TEST(StorageReach, APageFindsNothingAPageOfAnotherFolderStoredOrSent) {
             for (const auto& [check, value] : *results)
                 EXPECT_NE(value, "failed") << check;
         }
+        writer->close();
+        reader->close();
+    }
+}
+
+// Help topics are local documents too, of one origin whatever their file's folder: a topic
+// of a help file in b/ finds nothing a topic of the same file copied to a/ stored, in the
+// same window after it or in another window.
+TEST(StorageReach, AHelpTopicFindsNothingATopicOfAnotherFolderStored) {
+    const auto& help = kelmora::chm::test::CompiledFixture();
+    ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
+    TTempFolder folder;
+    QUrl topics[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString copy = QString::fromStdString(folder.MakeFolder(i == 0 ? "a" : "b")) +
+                             QStringLiteral("/help.chm");
+        ASSERT_TRUE(QFile::copy(help.helpFile, copy));
+        topics[i] = kelmora::chm::TopicUrl(copy, "/topics/start.htm");
+    }
+    auto run = [](vcl::TBrowserWindow* window, const char* script) {
+        QString result;
+        window->View()->page()->runJavaScript(QString::fromUtf8(script),
+                                              [&](const QVariant& v) { result = v.toString(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !result.isEmpty(); }, 10000));
+        return result.toStdString();
+    };
+    const char* const store = "(() => { const out = [];"
+                              " for (const s of ['localStorage', 'sessionStorage']) {"
+                              "   try { window[s].setItem('k', 'SECRET'); out.push('stored'); }"
+                              "   catch (e) { out.push(e.name); } }"
+                              " return out.join(' '); })()";
+    const char* const look = "(() => { const out = [];"
+                             " for (const s of ['localStorage', 'sessionStorage']) {"
+                             "   try { out.push(window[s].getItem('k') || 'none'); }"
+                             "   catch (e) { out.push(e.name); } }"
+                             " return out.join(' '); })()";
+    for (const bool sameWindow : {false, true}) {
+        SCOPED_TRACE(sameWindow ? "in the same window after it" : "in another window");
+        vcl::TBrowserWindow* writer = Show(topics[0]);
+        run(writer, store);
+        vcl::TBrowserWindow* reader = writer;
+        if (sameWindow)
+            Load(reader, topics[1]);
+        else
+            reader = Show(topics[1]);
+        EXPECT_EQ(run(reader, look).find("SECRET"), std::string::npos);
         writer->close();
         reader->close();
     }

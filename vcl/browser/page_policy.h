@@ -37,10 +37,12 @@
 //   limited; one that leaves the reach of the page before empties the window's name for the
 //   new page, which would otherwise read what the former one left there (window_name.h).
 // - Storage: that one origin would let a page of one folder read what a page of another
-//   stored, so local documents store nothing: the profile's cookie filter, which the engine
-//   asks before a document opens localStorage, sessionStorage, IndexedDB or the cache
-//   storage as before cookies, refuses every local first party and origin, and the page gets
-//   the SecurityError a browser gives where storage is blocked (GuardProfile). A web page
+//   stored (and help topics, whatever their file's folder, share one origin of their own),
+//   so local documents and help topics store nothing: the profile's cookie filter, which
+//   the engine asks before a document opens localStorage, sessionStorage, IndexedDB, the
+//   cache storage or a lock as before cookies, refuses every such first party and origin,
+//   and the page gets the SecurityError a browser gives where storage is blocked
+//   (GuardProfile). A web page
 //   keeps its storage. A local document has no BroadcastChannel either, on which every
 //   document of that origin would hear every other (GuardProfile's script). The engine does
 //   not ask the filter for a worker's IndexedDB, cache storage or locks, and runs no script

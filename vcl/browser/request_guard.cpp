@@ -1,5 +1,6 @@
 #include "vcl/browser/request_guard.h"
 
+#include "chm/chm_url.h"
 #include "vcl/browser/file_reach.h"
 #include "vcl/browser/page_policy.h"
 
@@ -81,13 +82,17 @@ void GuardProfile(QWebEngineProfile* profile) {
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     profile->setUrlRequestInterceptor(
         new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile));
-    // The engine gives every local document one origin, so what one folder's page stored
-    // would be another folder's: local documents keep nothing. The engine asks this filter
-    // before a document or worker opens localStorage, sessionStorage, IndexedDB or the cache
-    // storage (and the page then gets the SecurityError a browser gives where storage is
-    // blocked), as before every cookie access.
+    // The engine gives every local document one origin, and every help topic another,
+    // whatever its folder, so what one folder's page stored would be another folder's: local
+    // documents and help topics keep nothing. The engine asks this filter before a document
+    // opens localStorage, sessionStorage, IndexedDB, the cache storage or a lock (and the page
+    // then gets the SecurityError a browser gives where storage is blocked), as before every
+    // cookie access.
     profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest& r) {
-        return !r.firstPartyUrl.isLocalFile() && !r.origin.isLocalFile();
+        const auto local = [](const QUrl& url) {
+            return url.isLocalFile() || url.scheme() == kelmora::chm::SchemeName();
+        };
+        return !local(r.firstPartyUrl) && !local(r.origin);
     });
     QWebEngineScript script;
     script.setName(QStringLiteral("kelmora-guard"));
