@@ -13,10 +13,14 @@
 #include "vcl/browser/shared_memory.h"
 
 #include <QApplication>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <memory>
 
 namespace vcl {
 
@@ -230,11 +234,7 @@ TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
         idle_queue::Activity();
         if (serial != current_)
             return;
-        // A spare's view shows once its page has had time for its first frame.
-        QTimer::singleShot(RendererLimits->SparePaintMs, view_, [this, serial] {
-            if (serial == current_)
-                ShowCurrent();
-        });
+        ShowWhenDrawn();
         if (ok)
             AskForIdleRenewal();
     });
@@ -273,6 +273,7 @@ void TQtWebEngine::TakeSpare() {
     // The pane's page goes once the spare's has loaded, or at once if the pane has not shown
     // it yet (the pane changed its page again meanwhile).
     delete check_;
+    QObject::disconnect(drawing_);
     if (view_ != shown_) {
         view_->hide();
         idle_queue::Dispose(view_);
@@ -290,7 +291,33 @@ void TQtWebEngine::TakeSpare() {
     });
 }
 
+void TQtWebEngine::ShowWhenDrawn() {
+    QObject::disconnect(drawing_);
+    if (view_ == shown_)
+        return;
+    // A spare's view shows once it has drawn its loaded page: the engine's widget in it draws
+    // each frame the renderer sends, covered or not. Until then it would show white, or the
+    // blank page it had before.
+    const int serial = current_;
+    QTimer::singleShot(RendererLimits->SparePaintMs, view_, [this, serial] {
+        if (serial == current_)
+            ShowCurrent();
+    });
+    const auto drawn = view_->findChildren<QQuickWidget*>();
+    if (drawn.isEmpty())
+        return;
+    auto frames = std::make_shared<int>(0);
+    drawing_ = QObject::connect(
+        drawn.back()->quickWindow(), &QQuickWindow::afterRendering, view_,
+        [this, serial, frames] {
+            if (serial == current_ && ++*frames >= RendererLimits->SpareFrames)
+                ShowCurrent();
+        },
+        Qt::QueuedConnection);
+}
+
 void TQtWebEngine::ShowCurrent() {
+    QObject::disconnect(drawing_);
     if (view_ == shown_)
         return;
     QWebEngineView* former = shown_;

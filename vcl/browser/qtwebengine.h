@@ -35,8 +35,9 @@ constexpr int ScriptHeapMegabytes = 512;
 // in a fresh renderer) is decided by its policy (renderer_policy.h); this class gathers what
 // the policy decides on and carries out what it says. A fresh renderer made while the panes
 // are idle (idle_renewal.h) is a spare: a page in a view of its own under the shown one,
-// which takes the pane's next address; its view takes the shown one's place once that page
-// has loaded, so that the user never sees a page load, and no page is loaded twice.
+// which takes the pane's next address; its view takes the shown one's place once it has
+// drawn that page loaded, so that the user never sees a page load, and no page is loaded
+// twice.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -80,6 +81,8 @@ private:
     void PrepareSpare();
     // The spare takes the pane's next address.
     void TakeSpare();
+    // Puts the view of the pane's page on top once it has drawn its loaded page.
+    void ShowWhenDrawn();
     // Puts the view of the pane's page on top, where a spare's is once its page has loaded.
     void ShowCurrent();
     void DropSpare();
@@ -98,6 +101,8 @@ private:
     bool scrollBars_ = true;
     bool keepsHistory_ = false;
     QElapsedTimer lastLoad_;
+    // What tells of the frames a spare's view draws once its page has loaded.
+    QMetaObject::Connection drawing_;
     int heavyRenewals_ = 0;
 };
 

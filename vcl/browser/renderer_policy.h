@@ -69,9 +69,11 @@ struct TRendererLimits {
     // A renderer that used at most this much processor time (clock ticks) over a probe was
     // at rest: what the program gained meanwhile is not its page's doing (program_memory.h).
     long RestCpuTicks = 2;
-    // A spare that has taken the pane's address shows once its page has loaded and had
-    // SparePaintMs for its first frame, or after SpareShowMs: a page that takes long to load
-    // shows as it comes.
+    // A spare that has taken the pane's address shows once its page has loaded and its view
+    // has drawn SpareFrames frames since (the first may still be the blank page before it),
+    // SparePaintMs after the page loaded at the latest; or after SpareShowMs: a page that
+    // takes long to load shows as it comes.
+    int SpareFrames = 2;
     int SparePaintMs = 50;
     int SpareShowMs = 1000;
 };
