@@ -16,11 +16,11 @@
 //   pane's next pages come in fresh renderers, so that memory stays flat while the user
 //   pages.
 // - A renewal at a page change puts a renderer's start on the user's wait. So while the
-//   panes are idle, a pane whose renderer holds what heavy pages left behind prepares a
-//   spare (idle_renewal.h): a fresh page and renderer that takes the pane's next address.
-//   Only heavy renderers: a renderer that grew a little is renewed at its next page, which
-//   costs less than the slower first pages of a young renderer would at every page, and a
-//   spare at rest holds memory of its own.
+//   panes are idle, a pane whose next page is due a fresh renderer prepares a spare
+//   (idle_renewal.h): a fresh page and renderer that takes the pane's next address. Only
+//   such panes: a spare for a renderer that would have been kept would give the pane's
+//   next page a young renderer's slower first page, and a spare at rest holds memory of its
+//   own.
 #pragma once
 
 #include "seam/seam.h"
@@ -60,11 +60,13 @@ struct TRendererLimits {
     // again.
     std::int64_t HeavyPageBytes = std::int64_t(4) << 20;
     int HeavyRenewals = 10;
-    // Whether panes prepare fresh renderers while idle, once no pane has started or ended a
-    // load for IdleQuietMs, one pane every IdleStepMs (so that a click waits for one step
-    // at most).
-    bool RenewWhileIdle = true;
-    int IdleQuietMs = 300;
+    // Whether panes prepare spares while idle, once no pane is loading and none has started
+    // or ended a load for IdleQuietMs, one pane every IdleStepMs (so that a click waits for
+    // one step at most). The quiet time is short: the spares must be ready for a user who
+    // looks at the page only briefly, and a spare started while the panes load would slow
+    // them down.
+    bool PrepareSpares = true;
+    int IdleQuietMs = 100;
     int IdleStepMs = 15;
     // A renderer that used at most this much processor time (clock ticks) over a probe was
     // at rest: what the program gained meanwhile is not its page's doing (program_memory.h).
