@@ -113,6 +113,14 @@ const std::vector<Route> kRoutes = {
      "const d = f.contentDocument; d.open(); d.write('<iframe "
      "src=\"frame.htm\"></iframe><x-w></x-w>');"
      "d.close(); C = window.Custom;"},
+    {"loading frame whose tag is cut between writes",
+     "const f = made(); const d = f.contentDocument; d.open(); d.write('<p>x</p><ifr');"
+     " d.write('ame src=\"big.htm\">'); C = f.contentWindow.frames[0].RTCPeerConnection;"
+     " d.close(); f.remove();"},
+    {"loading frame whose attributes are cut between writes",
+     "const f = made(); const d = f.contentDocument; d.open();"
+     " d.write('<p>x</p><iframe title=\">\"'); d.write(' src=\"big.htm\">');"
+     " C = f.contentWindow.frames[0].RTCPeerConnection; d.close(); f.remove();"},
     {"parsed loading frame used at once", "C = window.Early;"},
     {"parsed loading frame used by a custom element", "C = window.EarlyCustom;"},
     {"frame made inside a made frame",

@@ -86,16 +86,22 @@
   const startsWith = uncurry(String.prototype.startsWith);
   const toLowerCase = uncurry(String.prototype.toLowerCase);
   const indexOf = uncurry(String.prototype.indexOf);
+  const lastIndexOf = uncurry(String.prototype.lastIndexOf);
   const slice = uncurry(String.prototype.slice);
   const charCodeAt = uncurry(String.prototype.charCodeAt);
   const text = String;
   const isIn = uncurry(WeakSet.prototype.has);
   const put = uncurry(WeakSet.prototype.add);
   const take = uncurry(WeakSet.prototype.delete);
+  const hasKey = uncurry(WeakMap.prototype.has);
+  const lookUp = uncurry(WeakMap.prototype.get);
+  const setKey = uncurry(WeakMap.prototype.set);
+  const forget = uncurry(WeakMap.prototype.delete);
   const guarded = new WeakSet(); // documents
   const wrapped = new WeakSet(); // realms, by their Node.prototype
   const customised = new WeakSet(); // custom element registries that define elements
   const held = new WeakSet(); // frames' elements inserted without their address, for a moment
+  const framing = new WeakSet(); // documents written markup that can make frames
   // What a document that is not a web page may not have: peer connections, and the channel
   // on which every document of the engine's one local origin hears every other.
   const sockets = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',
@@ -446,25 +452,40 @@
       stopEvent(event);
     }
   };
+  // The parser makes a frame without telling anyone, and a script that follows can reach it
+  // by index; a mutation observer's callback comes at the microtask checkpoint before that
+  // script runs, and guards the window's frames then.
+  const parsers = new WeakMap(); // documents observed while they are parsed, to the observers
+  const onParsed = event => {
+    const doc = targetOf(event);
+    const observer = lookUp(parsers, doc);
+    if (observer) disconnect(observer);
+    forget(parsers, doc);
+    try { reachChildren(viewOf(doc)); } catch { /* closed */ }
+  };
+  const watchParser = (view, doc) => {
+    if (!view || hasKey(parsers, doc)) return;
+    try {
+      const observer = new Observer(() => reachChildren(view));
+      observe(observer, doc, { __proto__: null, childList: true, subtree: true });
+      setKey(parsers, doc, observer);
+      listen(doc, 'DOMContentLoaded', onParsed, true);
+    } catch { /* closed */ }
+  };
   // Adding a listener twice adds it once, so this is also what runs after document.open.
   const watch = (view, doc) => {
     try { listen(view, 'load', onLoad, true); } catch { /* closed */ }
     try { listen(doc, 'load', onLoad, true); } catch { /* closed */ }
+    if (hasKey(parsers, doc)) {
+      try { listen(doc, 'DOMContentLoaded', onParsed, true); } catch { /* closed */ }
+    }
   };
-  // The parser makes a frame without telling anyone, and a script that follows can reach it
-  // by index; the observer's callback comes at the microtask checkpoint before that script
-  // runs, and guards the window's frames then.
-  const watchParser = (view, doc) => {
-    try {
-      if (stateOf(doc) !== 'loading') return;
-      const observer = new Observer(() => reachChildren(view));
-      observe(observer, doc, { __proto__: null, childList: true, subtree: true });
-      listen(doc, 'DOMContentLoaded', () => {
-        disconnect(observer);
-        reachChildren(view);
-      }, { __proto__: null, capture: true, once: true });
-    } catch { /* closed */ }
-  };
+  // Whether markup (in lower case) can make a frame: the tag of a frame, a frameset, an
+  // object or an embed names itself, and a tag cut off at the end can be finished by what
+  // follows it.
+  const namesFrames = lower =>
+    indexOf(lower, 'frame') >= 0 || indexOf(lower, 'object') >= 0 ||
+    indexOf(lower, 'embed') >= 0 || lastIndexOf(lower, '<') > lastIndexOf(lower, '>');
   const rewatch = doc => {
     try {
       const view = viewOf(doc);
@@ -651,9 +672,7 @@
   };
   // Where the next piece of written markup begins: at the next script, or at the next element
   // once the document's window defines custom elements.
-  const nextPiece = (doc, markup, from) => {
-    let everyElement = false;
-    try { everyElement = isIn(customised, registryOf(viewOf(doc))); } catch { /* none */ }
+  const nextPiece = (markup, everyElement, from) => {
     for (let at = indexOf(markup, '<', from); at >= 0; at = indexOf(markup, '<', at + 1)) {
       if (everyElement) {
         const c = charCodeAt(markup, at + 1) | 32;
@@ -663,6 +682,18 @@
       }
     }
     return -1;
+  };
+  // A write into a document that has no parser to take it opens the document first, which
+  // takes its children and its listeners away: then, and when the markup can make frames,
+  // the document is watched again.
+  const writePiece = (doc, write, piece, frames) => {
+    let root = null;
+    try { root = rootOf(doc); } catch { /* no document: the write throws */ }
+    const result = apply(write, doc, [piece]);
+    let opened = true;
+    try { opened = root === null || rootOf(doc) !== root; } catch { /* closed */ }
+    if (opened || frames) rewatch(doc);
+    return result;
   };
   const wrapWrite = (documents, name) => {
     const original = documents && documents[name];
@@ -675,15 +706,29 @@
           if (typeof arguments[i] === 'symbol') return apply(original, this, arguments);
           markup += text(arguments[i]);
         }
-        let from = 0;
-        for (let at = nextPiece(this, markup, 1); at > 0; at = nextPiece(this, markup, at + 1)) {
-          apply(write, this, [slice(markup, from, at)]);
-          rewatch(this);
-          from = at;
+        // A frame's tag can be cut across writes, its name or its attributes: once markup
+        // written into a document can make one, every later write into it is followed.
+        const lower = toLowerCase(markup);
+        try {
+          if (namesFrames(lower)) put(framing, this);
+        } catch { /* no document: the write throws */ }
+        const frames = isIn(framing, this);
+        // The parser makes what is written as it makes the source, also after the write
+        // returns (behind a script it waits for).
+        if (frames && !hasKey(parsers, this)) {
+          try { watchParser(viewOf(this), this); } catch { /* no document */ }
         }
-        const result = apply(original, this, [slice(markup, from)]);
-        rewatch(this);
-        return result;
+        let everyElement = false;
+        try { everyElement = isIn(customised, registryOf(viewOf(this))); } catch { /* none */ }
+        let from = 0;
+        if (everyElement || indexOf(lower, '<script') >= 0) {
+          for (let at = nextPiece(markup, everyElement, 1); at > 0;
+            at = nextPiece(markup, everyElement, at + 1)) {
+            writePiece(this, write, slice(markup, from, at), frames);
+            from = at;
+          }
+        }
+        return writePiece(this, original, slice(markup, from), frames);
       },
     }[name];
     fix(documents, name, wrappedWrite, true);
@@ -917,5 +962,7 @@
   };
 
   guard(window);
-  watchParser(window, document);
+  try {
+    if (stateOf(document) === 'loading') watchParser(window, document);
+  } catch { /* closed */ }
 })();
