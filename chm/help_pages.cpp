@@ -84,6 +84,12 @@ topic.addEventListener('load', () => {
 });
 panel.addEventListener('load', tellPanel);
 window.addEventListener('message', (event) => {
+    // Our page about a link to the web has an origin of its own; it tells its title.
+    if (event.source === topic.contentWindow && event.origin.startsWith('chm-web:') &&
+        event.data && typeof event.data.title === 'string') {
+        document.title = event.data.title || fileTitle;
+        return;
+    }
     if (event.source !== panel.contentWindow || !event.data) {
         return;
     }

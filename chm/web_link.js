@@ -14,4 +14,9 @@
   button.addEventListener('click', event => {
     if (since < 0 || window.performance.now() - since < 500) event.preventDefault();
   });
+  // The help viewer around the page cannot read its title, so the page tells it, once the
+  // viewer has seen the frame load.
+  window.addEventListener('load', () => {
+    if (window.parent !== window) window.parent.postMessage({ title: document.title }, '*');
+  });
 })();

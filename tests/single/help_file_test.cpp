@@ -197,11 +197,9 @@ TEST(SingleHelpFile, ALinkToTheWebShowsOurPageWhoseButtonOpensTheSystemsBrowser)
         // The user follows the link and presses our page's button.
         showLinks();
         RunScript(view, QStringLiteral("topic.contentDocument.getElementById('web').click()"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return RunScript(view, QStringLiteral("topic.contentDocument === null")).toBool();
-            },
-            20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->title() == u"インターネット上のページ"; }, 20000));
+        EXPECT_TRUE(RunScript(view, QStringLiteral("topic.contentDocument === null")).toBool());
         ClickUntilOpened(view, at, *opened);
         EXPECT_EQ(*opened, std::vector<QUrl>{web});
         EXPECT_TRUE(dialogs->empty());
