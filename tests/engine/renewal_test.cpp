@@ -2,9 +2,9 @@
 // for the opener; a busy pane (a page that spins after loading) is renewed when it is given
 // its next page; a renderer past its memory budget loses its page at once; one that grew
 // past its first page is renewed at the next page, and after heavy pages the pane's next
-// pages come in fresh renderers; a pane whose next page is due a fresh renderer gets a
-// spare while the panes are idle, a fresh renderer that takes its next page (its page is not
-// loaded again, and a scrolled page keeps its place).
+// pages come in fresh renderers; one that holds what a heavy page left gets a spare while
+// the panes are idle, a fresh renderer that takes its next page (its page is not loaded
+// again, and a scrolled page keeps its place).
 // Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 

@@ -1,8 +1,8 @@
 // Work the panes do while the program is idle. A renderer keeps part of every page it shows,
 // so a pane's renderer must be renewed now and then (renderer_policy.h); done when the pane
 // is given its next page, the renderer's start falls on the user's wait. So a pane whose
-// next page is due a fresh renderer prepares a spare while the user looks at the panes (a
-// fresh page and renderer that takes the pane's next address). The queue does one pane's
+// renderer holds what heavy pages left behind prepares a spare while the user looks at the
+// panes (a fresh page and renderer that takes the pane's next address). The queue does one pane's
 // step at a time, once no pane has started or ended a load for a while and none is loading,
 // so that the panes' own pages and the user's actions always come first.
 #pragma once

@@ -23,10 +23,10 @@ bool owesHeavyRenewal(const TRendererReadings& r, const TPaneFacts& pane) {
     return pane.HeavyRenewalsOwed > 0 && r.PagesShown > 0;
 }
 
-// Whether the pane's next page will come in a fresh renderer (unless the renderer gets
-// stuck or busy meanwhile): it grew past its limit, or it owes a renewal for heavy pages.
-bool renewalDue(const TRendererReadings& r, const TPaneFacts& pane, const TRendererLimits& limits) {
-    return growth(r) > limits.MaxGrowthBytes || owesHeavyRenewal(r, pane);
+// Whether the renderer holds what heavy pages leave behind.
+bool holdsHeavyPages(const TRendererReadings& r, const TPaneFacts& pane,
+                     const TRendererLimits& limits) {
+    return growth(r) > limits.HeavyPageBytes || owesHeavyRenewal(r, pane);
 }
 
 TRendererDecision atProbe(const TRendererReadings& r, const TPaneFacts& pane,
@@ -65,7 +65,7 @@ TRendererDecision atIdle(const TRendererReadings& r, const TPaneFacts& pane,
     // The spare changes nothing the pane shows: a page scrolled, in use or still at work
     // keeps its place and its renderer until the pane's next page.
     const bool wanted = limits.PrepareSpares && !pane.KeepsHistory && !pane.Blank &&
-                        !pane.Preparing && renewalDue(r, pane, limits);
+                        !pane.Preparing && holdsHeavyPages(r, pane, limits);
     return {wanted ? Action::PrepareSpare : Action::Keep, owed};
 }
 

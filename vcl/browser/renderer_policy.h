@@ -16,11 +16,13 @@
 //   pane's next pages come in fresh renderers, so that memory stays flat while the user
 //   pages.
 // - A renewal at a page change puts a renderer's start on the user's wait. So while the
-//   panes are idle, a pane whose next page is due a fresh renderer prepares a spare
-//   (idle_renewal.h): a fresh page and renderer that takes the pane's next address. Only
-//   such panes: a spare for a renderer that would have been kept would give the pane's
-//   next page a young renderer's slower first page, and a spare at rest holds memory of its
-//   own.
+//   panes are idle, a pane whose renderer holds what heavy pages left behind prepares a
+//   spare (idle_renewal.h): a fresh page and renderer that takes the pane's next address.
+//   Only heavy renderers: a renderer that grew a little is renewed at its next page, which
+//   costs less than the slower first pages of a young renderer would at every page, and a
+//   spare at rest holds memory of its own (light renderers come due together, all nine
+//   panes every few pages: their spares would cost more memory than their renewals cost
+//   time).
 #pragma once
 
 #include "seam/seam.h"

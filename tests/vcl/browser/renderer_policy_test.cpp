@@ -158,17 +158,19 @@ TEST(RendererPolicy, AtAPageChangeAStuckBusyOrGrownRendererIsRenewed) {
     Check(cases);
 }
 
-TEST(RendererPolicy, WhileIdleAPaneWhoseNextPageIsDueAFreshRendererGetsASpare) {
+TEST(RendererPolicy, WhileIdleOnlyAHeavyRendererGetsASpare) {
     const TRendererMoment idle = TRendererMoment::Idle;
     const TRendererReadings heavy = Grown(4 * MB + 1);
     const auto pane = [](auto change) { return With(Shown(), change); };
     const Case cases[] = {
         {"a heavy renderer", idle, heavy, Shown(), TRendererAction::PrepareSpare, 0},
-        {"grew past the limit", idle, Grown(2 * MB + 1), Shown(), TRendererAction::PrepareSpare, 0},
+        // Renewed at its next page: a spare at rest would hold memory of its own.
+        {"grew past the limit, not heavy", idle, Grown(2 * MB + 1), Shown(), TRendererAction::Keep,
+         0},
         {"owed renewals for heavy pages", idle, Grown(0, 1), Shown(5),
          TRendererAction::PrepareSpare, 5},
         {"owed, nothing shown yet", idle, Grown(0, 0), Shown(5), TRendererAction::Keep, 5},
-        {"a renderer that grew a little", idle, Grown(2 * MB), Shown(), TRendererAction::Keep, 0},
+        {"a renderer that grew a little", idle, Grown(4 * MB), Shown(), TRendererAction::Keep, 0},
         {"growth not known", idle, TRendererReadings{}, Shown(), TRendererAction::Keep, 0},
         // A spare changes nothing the pane shows: its page may be in use or at work.
         {"still loading", idle, heavy, pane([](auto& f) { f.Loading = true; }),
@@ -186,24 +188,4 @@ TEST(RendererPolicy, WhileIdleAPaneWhoseNextPageIsDueAFreshRendererGetsASpare) {
          TRendererAction::Keep, 0},
     };
     Check(cases);
-}
-
-// A spare is made exactly for the panes whose next page would be renewed: one for a
-// renderer that would be kept gives that page a young renderer for nothing, and a pane due
-// a renewal without one has it on the user's wait.
-TEST(RendererPolicy, ASpareIsWantedExactlyWhenTheNextPageWouldBeRenewed) {
-    const TRendererReadings readings[] = {
-        Grown(0),          Grown(2 * MB), Grown(2 * MB + 1), Grown(4 * MB + 1, 2),
-        Grown(64 * MB, 5), Grown(-MB),    Grown(0, 0),       TRendererReadings{},
-    };
-    for (const TRendererReadings& r : readings)
-        for (const int owed : {0, 1, 7}) {
-            const TPaneFacts pane = Shown(owed);
-            const bool renewed = vcl::DecideRenderer(TRendererMoment::NextPage, r, pane).Action ==
-                                 TRendererAction::RenewNow;
-            const bool spare = vcl::DecideRenderer(TRendererMoment::Idle, r, pane).Action ==
-                               TRendererAction::PrepareSpare;
-            EXPECT_EQ(spare, renewed) << "grown " << r.OwnBytes - r.FirstPageOwnBytes << " over "
-                                      << r.PagesShown << " pages, owed " << owed;
-        }
 }
