@@ -23,6 +23,7 @@ module.exports = [
         EventTarget: 'readonly',
         HTMLIFrameElement: 'readonly',
         MutationObserver: 'readonly',
+        MutationRecord: 'readonly',
         Node: 'readonly',
         NodeFilter: 'readonly',
         Range: 'readonly',

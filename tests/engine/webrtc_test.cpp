@@ -327,6 +327,17 @@ const std::vector<Route> kSandboxRoutes = {
     {"sandbox attribute node changed later, frame sent again",
      "C = await later(f => { f.setAttribute('sandbox', '');"
      " f.attributes.sandbox.value = 'allow-same-origin'; }, f => f.src = 'framed.htm');"},
+    {"node value of the sandbox attribute changed later, frame sent again",
+     "C = await later(f => { f.setAttribute('sandbox', '');"
+     " f.attributes.sandbox.nodeValue = 'allow-same-origin'; }, f => f.src = 'framed.htm');"},
+    {"text of the sandbox attribute changed later, frame sent by its window",
+     "C = await later(f => { f.setAttribute('sandbox', '');"
+     " f.getAttributeNode('sandbox').textContent = 'allow-same-origin'; },"
+     " (f, w) => w.location = 'framed.htm');"},
+    {"sandbox toggled on later and its node changed, frame sent by its window",
+     "C = await later(f => { f.toggleAttribute('sandbox');"
+     " f.attributes.sandbox.nodeValue = 'allow-same-origin allow-forms'; },"
+     " (f, w) => w.location = 'framed.htm');"},
 };
 
 // Frames the parser makes, for the routes that use them.

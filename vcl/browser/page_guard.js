@@ -282,10 +282,39 @@
   const isIframe = element => {
     try { return iframeNames[nodeNameOf(element)] === true; } catch { return false; }
   };
+  // A frame taken out and put back gets a new window and document, under the sandbox it has
+  // then; whatever it was loading is dropped and its address loaded anew.
+  const renew = element => {
+    const parent = parentOf(element);
+    if (parent === null) return;
+    const next = nextOf(element);
+    removeChild(parent, element);
+    insertBefore(parent, element, next);
+  };
+  // A sandbox can also be changed through its attribute node's nodeValue or textContent, which
+  // every node shares; rather than slow those for every page, a frame that has a sandbox is
+  // watched, and one whose sandbox went wrong is put right and made anew before any
+  // navigation started meanwhile can end (the watch reports at the next microtask).
+  const recordTargetOf = getter(MutationRecord.prototype, 'target');
+  const sandboxFilter = ['sandbox'];
+  let sandboxWatch = null;
+  const onSandboxChange = records => {
+    for (let i = 0; i < records.length; i++) {
+      const element = recordTargetOf(records[i]);
+      if (makeSafe(element)) renew(element);
+    }
+  };
+  const watchSandbox = element => {
+    if (sandboxWatch === null) sandboxWatch = new Observer(onSandboxChange);
+    observe(sandboxWatch, element, {
+      __proto__: null, attributes: true, attributeFilter: sandboxFilter,
+    });
+  };
   // Puts a frame's sandbox right, and says whether it had to.
   const makeSafe = element => {
     const value = getAttribute(element, 'sandbox');
     if (value === null) return false;
+    watchSandbox(element);
     const safe = safeSandbox(value);
     if (safe === value) return false;
     setAttribute(element, 'sandbox', safe);
@@ -300,12 +329,7 @@
   // A frame whose window the page asks for may have its document already: taken out and put
   // back, it gets a new window under the sandbox put right.
   const makeAnew = element => {
-    if (!isIframe(element) || !makeSafe(element)) return;
-    const parent = parentOf(element);
-    if (parent === null) return;
-    const next = nextOf(element);
-    removeChild(parent, element);
-    insertBefore(parent, element, next);
+    if (isIframe(element) && makeSafe(element)) renew(element);
   };
   // Every frame makes a window that comes last in its parent's list, so the sandboxes of a
   // document's frames are looked at only when its last window has changed since.
@@ -789,6 +813,14 @@
       if (safe !== value) setAttrValue(attr, safe);
     } catch { /* no attribute node */ }
   };
+  // The frame that took or holds a sandbox attribute node is watched.
+  const watchOwner = attr => {
+    try {
+      if (!isSandbox(attrNameOf(attr)) || attrNamespaceOf(attr) !== null) return;
+      const owner = attrOwnerOf(attr);
+      if (owner !== null && isIframe(owner)) makeSafe(owner);
+    } catch { /* no attribute node */ }
+  };
   // A frame's sandbox tokens are changed on a list of a frame of the guard's own, which no
   // page code sees, and what that gives is put right on the frame.
   const ownDocument = document;
@@ -802,6 +834,7 @@
     const result = apply(change, tokensOf(scratch), args);
     const changed = getAttribute(scratch, 'sandbox');
     if (changed !== null) setAttribute(element, 'sandbox', safeSandbox(changed));
+    if (isIframe(element)) makeSafe(element);
     return result;
   };
   const wrapTokenChange = (proto, name) => {
@@ -829,8 +862,12 @@
             return apply(setAttributeOf, this, arguments);
           }
           const named = text(name);
-          const safe = isSandbox(named) && isIframe(this) ? safeSandbox(text(value)) : value;
-          return apply(setAttributeOf, this, [named, safe]);
+          if (!isSandbox(named) || !isIframe(this)) {
+            return apply(setAttributeOf, this, [named, value]);
+          }
+          apply(setAttributeOf, this, [named, safeSandbox(text(value))]);
+          makeSafe(this);
+          return undefined;
         },
       }.setAttribute, true);
     }
@@ -843,10 +880,25 @@
             return apply(setAttributeNSOf, this, arguments);
           }
           const named = text(name);
-          const safe = isSandbox(named) && isIframe(this) ? safeSandbox(text(value)) : value;
-          return apply(setAttributeNSOf, this, [namespace, named, safe]);
+          if (!isSandbox(named) || !isIframe(this)) {
+            return apply(setAttributeNSOf, this, [namespace, named, value]);
+          }
+          apply(setAttributeNSOf, this, [namespace, named, safeSandbox(text(value))]);
+          makeSafe(this);
+          return undefined;
         },
       }.setAttributeNS, true);
+    }
+    // An attribute toggled on is empty, which is safe; the frame is watched from then on.
+    const toggleOf = element && element.toggleAttribute;
+    if (typeof toggleOf === 'function') {
+      fix(element, 'toggleAttribute', {
+        toggleAttribute() {
+          const result = apply(toggleOf, this, arguments);
+          if (result === true && isIframe(this)) makeSafe(this);
+          return result;
+        },
+      }.toggleAttribute, true);
     }
     const attachers = [[element, 'setAttributeNode'], [element, 'setAttributeNodeNS'],
       [view.NamedNodeMap && view.NamedNodeMap.prototype, 'setNamedItem'],
@@ -858,7 +910,9 @@
       fix(proto, name, {
         [name](attr) {
           safeAttr(attr);
-          return apply(original, this, arguments);
+          const result = apply(original, this, arguments);
+          watchOwner(attr);
+          return result;
         },
       }[name], true);
     }
@@ -874,6 +928,7 @@
                 attrNamespaceOf(this) === null) safe = safeSandbox(text(given));
           } catch { /* no attribute node */ }
           apply(set, this, [safe]);
+          watchOwner(this);
         },
       }, 'value').set);
     }
@@ -892,6 +947,7 @@
       }, 'sandbox').get, describe({
         set sandbox(given) {
           apply(set, this, [typeof given === 'symbol' ? given : safeSandbox(text(given))]);
+          makeSafe(this);
         },
       }, 'sandbox').set);
     }
