@@ -264,4 +264,58 @@ TEST(FileReach, WhichOfTheProgramsLoadsLeaveTheFormerReach) {
     }
 }
 
+// A page the program loaded from this machine does not take a window or frame to a document
+// the engine may read with its XML parser; a web page may, and the program's own loads go.
+TEST(FileReach, NoPageOfThisMachineLeadsToAnXmlDocument) {
+    TTempFolder folder;
+    folder.Touch("a/sub/x.htm", "");
+    auto file = [&](const std::string& relative) {
+        return QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/" + relative));
+    };
+    const QUrl web("http://example.invalid/a");
+    const struct {
+        QUrl home;
+        QUrl target;
+        bool admitted;
+    } cases[] = {
+        {file("a/page.htm"), file("a/other.HTML"), true},
+        {file("a/page.htm"), file("a/frame.shtml"), true},
+        {file("a/page.htm"), file("a/saved.mht"), true},
+        {file("a/page.htm"), file("a/notes.txt"), true},
+        {file("a/page.htm"), file("a/picture.JPG"), true},
+        {file("a/page.htm"), file("a/film.webm"), true},
+        {file("a/page.htm"), file("a/sub"), true}, // a folder's listing is a page
+        {file("a/page.htm"), file("a/sub/"), true},
+        {file("a/page.htm"), file("a/page.xhtml"), false},
+        {file("a/page.htm"), file("a/page.XHT"), false},
+        {file("a/page.htm"), file("a/drawing.svg"), false},
+        {file("a/page.htm"), file("a/data.xml"), false},
+        {file("a/page.htm"), file("a/feed.rss"), false},
+        {file("a/page.htm"), file("a/style.xsl"), false},
+        {file("a/page.htm"), file("a/README"), false}, // its type is read from what it holds
+        {file("a/page.htm"), file("a/archive.htm.d/x"), false},
+        {file("a/page.htm"), QUrl("data:text/html,<p>x"), true},
+        {file("a/page.htm"), QUrl("data:,plain"), true},
+        {file("a/page.htm"), QUrl("data:application/xhtml+xml,<html/>"), false},
+        {file("a/page.htm"), QUrl("data:Image/SVG+XML;base64,PHN2Zy8+"), false},
+        {file("a/page.htm"), QUrl("data:text/xml;charset=utf-8,<x/>"), false},
+        {file("a/page.htm"), QUrl("data:application/xhtml%2Bxml,<html/>"), false},
+        {file("a/page.htm"), QUrl("blob:file:///0b7c"), false},
+        {file("a/page.htm"), QUrl("about:blank"), true},
+        {QUrl("about:blank"), QUrl("data:image/svg+xml,<svg/>"), false},
+        {web, QUrl("data:image/svg+xml,<svg/>"), true},
+        {web, QUrl("blob:http://example.invalid/0b7c"), true},
+        {web, QUrl("http://example.invalid/feed.xml"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.toString().toStdString() + " -> " + c.target.toString().toStdString());
+        vcl::TNavigationReach reach;
+        reach.Admits(c.home, true);
+        EXPECT_EQ(reach.Admits(c.target, false), c.admitted);
+    }
+    vcl::TNavigationReach own;
+    own.Admits(file("a/page.htm"), true);
+    EXPECT_TRUE(own.Admits(file("a/page.xhtml"), true));
+}
+
 } // namespace

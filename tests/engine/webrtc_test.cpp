@@ -233,6 +233,24 @@ const std::vector<Route> kRoutes = {
      "f.srcdoc = '<iframe></iframe>'; const loaded = new Promise(r => f.onload = r);"
      "document.body.appendChild(f); await loaded;"
      "try { C = f.contentWindow.frames[0].RTCPeerConnection; } catch (e) {}"},
+    // The XML parser makes a document's frames and runs its scripts before any script of
+    // the program's runs in it (kXmlFrames).
+    {"script after a parser-made frame in an XHTML frame", "C = window.XhtmlEarly;"},
+    {"script after a parser-made frame in an SVG frame", "C = window.SvgEarly;"},
+    {"script after a parser-made frame in an XML frame", "C = window.XmlEarly;"},
+    {"script after a parser-made frame in a frame of an XHTML Blob", "C = window.BlobEarly;"},
+    {"script of an XSLT result in a frame", "C = window.Styled;"},
+    {"peer connection made by a data: XHTML frame from its parser-made frame",
+     "const f = document.createElement('iframe');"
+     "f.src = 'data:application/xhtml+xml,' + encodeURIComponent("
+     "\"<html xmlns='http://www.w3.org/1999/xhtml'><body><iframe/><script>\" +"
+     "\"const pc = new frames[0].RTCPeerConnection({iceServers: \" + JSON.stringify(servers) +"
+     "\"}); pc.createDataChannel('d'); pc.createOffer().then(o => pc.setLocalDescription(o));"
+     "</\" + \"script></body></html>\"); document.body.appendChild(f); await pause(3000);"},
+    {"script after a parser-made frame in a window opened on an XHTML document",
+     "const w = open('opened.xhtml');"
+     "for (let i = 0; i < 100 && w && !window.Opened; i++) await pause(50);"
+     "C = window.Opened; if (w) w.close();"},
     {"frame made after the page altered what the guard calls",
      "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"
      "WeakSet.prototype.has = () => true; WeakSet.prototype.add = () => {};"
@@ -352,6 +370,16 @@ const std::string kParsedFrames =
     "</script><iframe src='frame.htm'></iframe><x-early></x-early>"
     "<div id='host'><template shadowroot='open'><iframe></iframe></template></div>";
 
+// Frames holding documents the XML parser reads, for the routes that use them: each
+// document's script reports what it finds to its parent.
+const std::string kXmlFrames =
+    "<iframe src='early.xhtml'></iframe><iframe src='early.svg'></iframe>"
+    "<iframe src='early.xml'></iframe><iframe src='styled.xml'></iframe><script>"
+    "const blob = document.body.appendChild(document.createElement('iframe'));"
+    "blob.src = URL.createObjectURL(new Blob([\"<html xmlns='http://www.w3.org/1999/xhtml'>"
+    "<body><iframe src='about:blank'/><script>parent.BlobEarly = frames[0].RTCPeerConnection"
+    "</\" + \"script></body></html>\"], {type: 'application/xhtml+xml'}));</script>";
+
 // Frames sandboxed without scripts, for the routes that use them, and a look into each that
 // starts as soon as the parser has made them.
 const std::string kSandboxedFrames =
@@ -463,8 +491,8 @@ void ExpectNoConstructor(const QJsonObject& results, const std::vector<Route>& t
 class WebRtcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        page_ = folder_.Touch("rtc/routes.htm",
-                              RoutesPage(kRoutes, udp_.Port(), tcp_.Port(), kParsedFrames));
+        page_ = folder_.Touch("rtc/routes.htm", RoutesPage(kRoutes, udp_.Port(), tcp_.Port(),
+                                                           kParsedFrames + kXmlFrames));
         layoutPage_ = folder_.Touch("rtc/layout.htm",
                                     RoutesPage(kLayoutRoutes, udp_.Port(), tcp_.Port(), {}));
         sandboxPage_ = folder_.Touch("rtc/sandbox.htm", RoutesPage(kSandboxRoutes, udp_.Port(),
@@ -472,6 +500,32 @@ protected:
         folder_.Touch("rtc/frame.htm", "<html><body>frame</body></html>");
         folder_.Touch("rtc/framed.htm", "<html><body><iframe></iframe><object data='about:blank'>"
                                         "</object><embed type='text/html' src='frame.htm'>");
+        // Documents the XML parser reads, and one an XSLT stylesheet makes.
+        const std::string xhtml = "<html xmlns='http://www.w3.org/1999/xhtml'><body>";
+        folder_.Touch("rtc/early.xhtml",
+                      xhtml + "<iframe src='frame.htm'/><script>parent.XhtmlEarly ="
+                              " frames[0].RTCPeerConnection;</script></body></html>");
+        folder_.Touch("rtc/opened.xhtml",
+                      xhtml + "<iframe src='frame.htm'/><script>opener.Opened ="
+                              " frames[0].RTCPeerConnection;</script></body></html>");
+        folder_.Touch(
+            "rtc/early.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg'><foreignObject width='9' height='9'>"
+            "<iframe xmlns='http://www.w3.org/1999/xhtml' src='frame.htm'/></foreignObject>"
+            "<script>parent.SvgEarly = frames[0].RTCPeerConnection;</script></svg>");
+        folder_.Touch("rtc/early.xml",
+                      "<?xml version='1.0'?><doc xmlns:h='http://www.w3.org/1999/xhtml'>"
+                      "<h:iframe src='frame.htm'/><h:script>parent.XmlEarly ="
+                      " frames[0].RTCPeerConnection;</h:script></doc>");
+        folder_.Touch(
+            "rtc/styled.xml",
+            "<?xml version='1.0'?><?xml-stylesheet type='text/xsl' href='styled.xsl'?><doc/>");
+        folder_.Touch(
+            "rtc/styled.xsl",
+            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+            "<xsl:output method='html'/><xsl:template match='/'><html><body>"
+            "<iframe></iframe><script>parent.Styled = window.RTCPeerConnection ||"
+            " frames[0].RTCPeerConnection;</script></body></html></xsl:template></xsl:stylesheet>");
         // A frame's document that takes long to arrive, and one outside the page's folder,
         // which is refused.
         folder_.Touch("rtc/big.htm", "<html><body><p>" + std::string(8 << 20, 'x') + "</p>");

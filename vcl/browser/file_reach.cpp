@@ -1,6 +1,7 @@
 #include "vcl/browser/file_reach.h"
 
 #include "chm/chm_url.h"
+#include "vcl/browser/page_policy.h"
 
 #include <QByteArray>
 
@@ -84,6 +85,8 @@ bool TNavigationReach::Admits(const QUrl& target, bool programsOwn) {
         home_ = target;
         return true;
     }
+    if (!IsRemoteUrl(home_) && MayBeReadAsXml(target))
+        return false;
     return WithinReach(home_, target);
 }
 

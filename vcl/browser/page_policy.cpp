@@ -4,6 +4,7 @@
 #include "chm/web_link.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -30,6 +31,32 @@ QString LeavePageQuestion() {
     return QCoreApplication::translate("QWebEnginePage",
                                        "Are you sure you want to leave this page? Changes that "
                                        "you made may not be saved.");
+}
+
+bool MayBeReadAsXml(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"blob")
+        return true;
+    if (scheme == u"data") {
+        const QString path = url.path(QUrl::FullyEncoded);
+        const QByteArray type =
+            QByteArray::fromPercentEncoding(path.left(path.indexOf(u',')).toLatin1());
+        return type.toLower().contains("xml");
+    }
+    if (scheme != u"file")
+        return false;
+    // Types the engine gives these names whatever the system's own list says, and two it
+    // takes from the system's list, which gives them no XML type.
+    static const std::set<std::string> others = {"htm", "html", "shtml", "shtm", "mht", "mhtml",
+                                                 "txt", "gif",  "jpeg",  "jpg",  "png", "webp",
+                                                 "bmp", "mp3",  "mp4",   "m4a",  "m4v", "ogg",
+                                                 "oga", "ogv",  "opus",  "webm", "wav", "flac"};
+    const QString path = url.path();
+    if (path.endsWith(u'/') || QFileInfo(url.toLocalFile()).isDir())
+        return false;
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 || !others.count(name.mid(dot + 1).toLower().toStdString());
 }
 
 bool IsSpecialLocalFile(const QUrl& url) {

@@ -33,8 +33,15 @@
 //   opened it, a named window, or through their history, takes any of them to a local
 //   document outside the reach of the page the program last loaded into that window; a
 //   window a page opens has its opener's reach (TNavigationReach in file_reach.h, used by
-//   pane_page.* and browser_window.cpp). The program's own loads of whole pages are not
-//   limited; one that leaves the reach of the page before empties the window's name for the
+//   pane_page.* and browser_window.cpp). Nor does a navigation a page starts take a window
+//   or frame whose page the program loaded from this machine to a document the engine may
+//   read with its XML parser (MayBeReadAsXml): that parser runs a document's first scripts
+//   and makes its frames before the guard's script runs there, so the guard could not keep
+//   those frames from handing out peer connections. A saved page therefore shows no frame
+//   of, and follows no link to, its .xhtml, .svg or .xml files, files of names the list
+//   there does not know, or documents it makes from Blobs or XML data: addresses. The
+//   program's own loads of whole pages are not limited (it opens only pages and web archives
+//   itself); one that leaves the reach of the page before empties the window's name for the
 //   new page, which would otherwise read what the former one left there (window_name.h).
 // - Storage: that one origin would let a page of one folder read what a page of another
 //   stored (and help topics, whatever their file's folder, share one origin of their own),
@@ -114,6 +121,15 @@ bool IsRemoteUrl(const QUrl& url);
 // The text the engine asks a page's confirm handler with when a page that has a
 // "beforeunload" handler is about to be left. Leaving is always allowed where no user answers.
 QString LeavePageQuestion();
+
+// Whether the engine may read the document at `url` with its XML parser (as XHTML, SVG, XML,
+// or XML and an XSLT stylesheet): a data: address whose type names XML, any blob: address
+// (its type is the Blob's, which the address does not show), and a local file unless its name
+// gives it a type the engine reads otherwise (a page, a web archive, plain text, an image, a
+// sound or a video) or it is a folder (its listing is a page). The engine takes a file's type
+// from its name first, and reads a file whose name gives none to find one, so only a list of
+// known names is safe: every other name counts as XML.
+bool MayBeReadAsXml(const QUrl& url);
 
 // A file address naming something that exists but is neither a regular file nor a folder
 // (followed through links): a named pipe, a device, a socket. Nothing is opened to tell.
