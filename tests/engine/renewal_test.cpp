@@ -4,7 +4,8 @@
 // past its first page is renewed at the next page, and after heavy pages the pane's next
 // pages come in fresh renderers; one that holds what a heavy page left gets a spare while
 // the panes are idle, a fresh renderer that takes its next page (its page is not loaded
-// again, and a scrolled page keeps its place).
+// again, and a scrolled page keeps its place); while a pane's pages take much of a fresh
+// renderer, each comes in a spare.
 // Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
@@ -209,6 +210,39 @@ TEST_F(EngineTest, ARendererThatGrewGetsASpareWhileIdleAndTheSpareTakesTheNextPa
     EXPECT_EQ(between, std::vector<std::string>{});
     EXPECT_EQ(std::vector<int>{static_cast<int>(PaneView(1)->page()->renderProcessPid())}, spare);
     EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
+    EXPECT_TRUE(Dialogs->empty());
+}
+
+TEST_F(EngineTest, WhileAPanesPagesTakeMuchOfAFreshRendererEachComesInASpare) {
+    // No fresh renderers owed for heavy pages: what a page takes of a spare's renderer is what
+    // counts here.
+    kelmora::ScopedOverride<vcl::TRendererLimits> limits(
+        vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(
+                                 vcl::TRendererLimits{.HeavyRenewals = 0, .SparePaintMs = 500}));
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Green));
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
+    Form->ShowInPane(vcl::WideString(Dir.Touch("keeps.htm", KeepsPage())), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Red));
+    const int first = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    // The renderer that grew gets a spare, which is read while it is empty.
+    ASSERT_TRUE(WaitUntil([&] { return RendererProcesses().size() == 2; }));
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
+
+    // The spare takes a heavy page too: it gets a spare of its own, which takes the next page.
+    Form->ShowInPane(
+        vcl::WideString(
+            Dir.Touch("keeps-blue.htm", KeepsPage("<script>document.body.style.background='#0000ff'"
+                                                  "</script>"))),
+        1, 0);
+    ASSERT_TRUE(PaneShows(1, Blue));
+    const int second = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
+    EXPECT_TRUE(WaitUntil([&] { return RendererProcesses().size() == 2; }));
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green-again.htm", ColourPage(Green))), 1, 0);
+    EXPECT_TRUE(PaneShows(1, Green));
+    EXPECT_NE(PaneView(1)->page()->renderProcessPid(), second);
     EXPECT_TRUE(Dialogs->empty());
 }
 

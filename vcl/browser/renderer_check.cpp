@@ -78,6 +78,7 @@ TRendererCheck::TRendererCheck(QWebEnginePage* page, std::function<void()> probe
     timer_.setInterval(RendererLimits->ProbeIntervalMs);
     QObject::connect(&timer_, &QTimer::timeout, this, &TRendererCheck::Tick);
     timer_.start();
+    QObject::connect(page, &QWebEnginePage::loadStarted, this, [this] { sent_ = true; });
     QObject::connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && page_->url().scheme() != QStringLiteral("about"))
             ++last_.PagesShown;
@@ -120,6 +121,9 @@ void TRendererCheck::Tick() {
     program.Probed(account_, last_.CpuTicks > RendererLimits->RestCpuTicks ? last_.CpuTicks : 0);
     last_.ChargedBytes = program.Charge(account_);
     last_.ProgramGrowthBytes = program.Growth();
+    // What an empty renderer holds, until it is sent its first address (a spare's).
+    if (!sent_ && resident.own > 0)
+        last_.EmptyOwnBytes = resident.own;
     // What the renderer holds once its first page is in, a tick after that page finished.
     if (last_.PagesShown > 0 && last_.FirstPageOwnBytes < 0)
         last_.FirstPageOwnBytes = resident.own;

@@ -37,6 +37,8 @@ private:
     QElapsedTimer lastAnswer_;
     TRendererReadings last_;
     long lastCpuTicks_ = -1;
+    // The page has been sent an address (or started a load of its own).
+    bool sent_ = false;
     // The page's account of what it keeps in the program's own process.
     int account_;
 };

@@ -15,6 +15,17 @@ std::int64_t growth(const TRendererReadings& r) {
     return r.OwnBytes - r.FirstPageOwnBytes;
 }
 
+// What its first page took of a renderer that started empty; -1 when not known.
+std::int64_t firstPageCost(const TRendererReadings& r) {
+    if (r.EmptyOwnBytes <= 0 || r.FirstPageOwnBytes <= 0)
+        return -1;
+    return r.FirstPageOwnBytes - r.EmptyOwnBytes;
+}
+
+bool heavyFirstPage(const TRendererReadings& r, const TRendererLimits& limits) {
+    return firstPageCost(r) > limits.HeavyPageBytes;
+}
+
 bool busy(const TRendererReadings& r, const TRendererLimits& limits) {
     return r.SinceAnswerMs > limits.BusyMs;
 }
@@ -23,10 +34,12 @@ bool owesHeavyRenewal(const TRendererReadings& r, const TPaneFacts& pane) {
     return pane.HeavyRenewalsOwed > 0 && r.PagesShown > 0;
 }
 
-// Whether the renderer holds what heavy pages leave behind.
+// Whether the renderer holds what heavy pages leave behind, or started empty and its page
+// was a heavy one.
 bool holdsHeavyPages(const TRendererReadings& r, const TPaneFacts& pane,
                      const TRendererLimits& limits) {
-    return growth(r) > limits.HeavyPageBytes || owesHeavyRenewal(r, pane);
+    return growth(r) > limits.HeavyPageBytes || owesHeavyRenewal(r, pane) ||
+           heavyFirstPage(r, limits);
 }
 
 TRendererDecision atProbe(const TRendererReadings& r, const TPaneFacts& pane,
@@ -56,6 +69,10 @@ TRendererDecision atNextPage(const TRendererReadings& r, const TPaneFacts& pane,
     }
     if (owesHeavyRenewal(r, pane))
         return {Action::RenewNow, owed - 1};
+    // Kept for the next page, a renderer with a heavy page would hold two, and more yet
+    // while the next one loads.
+    if (heavyFirstPage(r, limits))
+        return {Action::RenewNow, owed};
     return {Action::Keep, owed};
 }
 

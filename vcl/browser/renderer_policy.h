@@ -59,7 +59,9 @@ struct TRendererLimits {
     std::int64_t MaxGrowthBytes = std::int64_t(2) << 20;
     // A renderer that grew by more than this over its first page or two held heavy pages:
     // the pane's next HeavyRenewals pages each come in a fresh renderer, then it measures
-    // again.
+    // again. A fresh renderer that started empty (a spare) and took more than this for its
+    // page shows the same at once: its pane's next page comes in a fresh renderer too, so
+    // that no renderer holds two heavy pages while the user pages through them.
     std::int64_t HeavyPageBytes = std::int64_t(4) << 20;
     int HeavyRenewals = 10;
     // Whether panes prepare spares while idle, once no pane is loading and none has started
@@ -85,9 +87,11 @@ extern kelmora::Seam<TRendererLimits> RendererLimits;
 
 // What the probe last read of a renderer. -1: not known (yet).
 struct TRendererReadings {
-    // Its own (not shared) resident memory now, and once its first page was in.
+    // Its own (not shared) resident memory now, once its first page was in, and while it
+    // was up but had not been sent an address yet (a spare's).
     std::int64_t OwnBytes = -1;
     std::int64_t FirstPageOwnBytes = -1;
+    std::int64_t EmptyOwnBytes = -1;
     // All its resident memory.
     std::int64_t ResidentBytes = -1;
     // Since it last answered the probe (or since it started).

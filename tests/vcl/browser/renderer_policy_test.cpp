@@ -26,6 +26,13 @@ TRendererReadings Grown(std::int64_t grown, int pages = 3) {
     return r;
 }
 
+// A renderer that started empty (a spare) and took `cost` for its one page.
+TRendererReadings FromSpare(std::int64_t cost) {
+    TRendererReadings r = Grown(0, 1);
+    r.EmptyOwnBytes = r.FirstPageOwnBytes - cost;
+    return r;
+}
+
 // A pane showing a page it was sent long ago.
 TPaneFacts Shown(int owed = 0) {
     TPaneFacts f;
@@ -154,6 +161,19 @@ TEST(RendererPolicy, AtAPageChangeAStuckBusyOrGrownRendererIsRenewed) {
          TRendererAction::Keep, 3},
         {"owed, in a browser", next, Grown(0, 1),
          With(Shown(3), [](auto& f) { f.KeepsHistory = true; }), TRendererAction::Keep, 3},
+        // A renderer that started empty shows what its one page took: a heavy page's worth
+        // and the next page comes in a fresh renderer, whatever is owed.
+        {"a spare's renderer, a heavy page", next, FromSpare(4 * MB + 1), Shown(),
+         TRendererAction::RenewNow, 0},
+        {"a spare's renderer, a heavy page, owed", next, FromSpare(4 * MB + 1), Shown(2),
+         TRendererAction::RenewNow, 1},
+        {"a spare's renderer, a light page", next, FromSpare(4 * MB), Shown(),
+         TRendererAction::Keep, 0},
+        {"a spare's renderer, its page not in yet", next,
+         With(FromSpare(8 * MB), [](auto& r) { r.FirstPageOwnBytes = -1; }), Shown(),
+         TRendererAction::Keep, 0},
+        {"a spare's renderer, a heavy page, in a browser", next, FromSpare(8 * MB), browser,
+         TRendererAction::Keep, 0},
     };
     Check(cases);
 }
@@ -172,6 +192,10 @@ TEST(RendererPolicy, WhileIdleOnlyAHeavyRendererGetsASpare) {
         {"owed, nothing shown yet", idle, Grown(0, 0), Shown(5), TRendererAction::Keep, 5},
         {"a renderer that grew a little", idle, Grown(4 * MB), Shown(), TRendererAction::Keep, 0},
         {"growth not known", idle, TRendererReadings{}, Shown(), TRendererAction::Keep, 0},
+        {"a spare's renderer with a heavy page", idle, FromSpare(4 * MB + 1), Shown(),
+         TRendererAction::PrepareSpare, 0},
+        {"a spare's renderer with a light page", idle, FromSpare(4 * MB), Shown(),
+         TRendererAction::Keep, 0},
         // A spare changes nothing the pane shows: its page may be in use or at work.
         {"still loading", idle, heavy, pane([](auto& f) { f.Loading = true; }),
          TRendererAction::PrepareSpare, 0},
