@@ -15,11 +15,13 @@ std::int64_t growth(const TRendererReadings& r) {
     return r.OwnBytes - r.FirstPageOwnBytes;
 }
 
-// What its first page took of a renderer that started empty; -1 when not known.
+// What its first page took of a renderer that started empty; -1 when not known. Until the
+// first page's share has been taken, what the renderer holds now stands for it.
 std::int64_t firstPageCost(const TRendererReadings& r) {
-    if (r.EmptyOwnBytes <= 0 || r.FirstPageOwnBytes <= 0)
+    if (r.EmptyOwnBytes <= 0 || r.PagesShown <= 0)
         return -1;
-    return r.FirstPageOwnBytes - r.EmptyOwnBytes;
+    const std::int64_t withPage = r.FirstPageOwnBytes > 0 ? r.FirstPageOwnBytes : r.OwnBytes;
+    return withPage > 0 ? withPage - r.EmptyOwnBytes : -1;
 }
 
 bool heavyFirstPage(const TRendererReadings& r, const TRendererLimits& limits) {

@@ -170,8 +170,16 @@ TEST(RendererPolicy, AtAPageChangeAStuckBusyOrGrownRendererIsRenewed) {
         {"a spare's renderer, a light page", next, FromSpare(4 * MB), Shown(),
          TRendererAction::Keep, 0},
         {"a spare's renderer, its page not in yet", next,
+         With(FromSpare(8 * MB),
+              [](auto& r) {
+                  r.FirstPageOwnBytes = -1;
+                  r.PagesShown = 0;
+              }),
+         Shown(), TRendererAction::Keep, 0},
+        // Its first page's share not taken yet: what it holds now stands for it.
+        {"a spare's renderer, a heavy page just in", next,
          With(FromSpare(8 * MB), [](auto& r) { r.FirstPageOwnBytes = -1; }), Shown(),
-         TRendererAction::Keep, 0},
+         TRendererAction::RenewNow, 0},
         {"a spare's renderer, a heavy page, in a browser", next, FromSpare(8 * MB), browser,
          TRendererAction::Keep, 0},
     };
@@ -196,6 +204,9 @@ TEST(RendererPolicy, WhileIdleOnlyAHeavyRendererGetsASpare) {
          TRendererAction::PrepareSpare, 0},
         {"a spare's renderer with a light page", idle, FromSpare(4 * MB), Shown(),
          TRendererAction::Keep, 0},
+        {"a spare's renderer, a heavy page just in", idle,
+         With(FromSpare(8 * MB), [](auto& r) { r.FirstPageOwnBytes = -1; }), Shown(),
+         TRendererAction::PrepareSpare, 0},
         // A spare changes nothing the pane shows: its page may be in use or at work.
         {"still loading", idle, heavy, pane([](auto& f) { f.Loading = true; }),
          TRendererAction::PrepareSpare, 0},
