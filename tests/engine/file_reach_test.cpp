@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -269,6 +270,14 @@ TEST(FileReach, WhichOfTheProgramsLoadsLeaveTheFormerReach) {
 TEST(FileReach, NoPageOfThisMachineLeadsToAnXmlDocument) {
     TTempFolder folder;
     folder.Touch("a/sub/x.htm", "");
+    // Links named as pages, leading to an XHTML file (directly and through another link) and
+    // to a page.
+    folder.Touch("a/real.xhtml", "");
+    folder.Touch("a/other.html", "");
+    const std::filesystem::path a = folder.Path() + "/a";
+    std::filesystem::create_symlink("real.xhtml", a / "link.htm");
+    std::filesystem::create_symlink("link.htm", a / "chain.html");
+    std::filesystem::create_symlink("other.html", a / "alias.htm");
     auto file = [&](const std::string& relative) {
         return QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/" + relative));
     };
@@ -294,6 +303,9 @@ TEST(FileReach, NoPageOfThisMachineLeadsToAnXmlDocument) {
         {file("a/page.htm"), file("a/style.xsl"), false},
         {file("a/page.htm"), file("a/README"), false}, // its type is read from what it holds
         {file("a/page.htm"), file("a/archive.htm.d/x"), false},
+        {file("a/page.htm"), file("a/link.htm"), false},
+        {file("a/page.htm"), file("a/chain.html"), false},
+        {file("a/page.htm"), file("a/alias.htm"), true},
         {file("a/page.htm"), QUrl("data:text/html,<p>x"), true},
         {file("a/page.htm"), QUrl("data:,plain"), true},
         {file("a/page.htm"), QUrl("data:application/xhtml+xml,<html/>"), false},

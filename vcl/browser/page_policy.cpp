@@ -51,12 +51,19 @@ bool MayBeReadAsXml(const QUrl& url) {
                                                  "txt", "gif",  "jpeg",  "jpg",  "png", "webp",
                                                  "bmp", "mp3",  "mp4",   "m4a",  "m4v", "ogg",
                                                  "oga", "ogv",  "opus",  "webm", "wav", "flac"};
+    const auto listed = [](const QString& path) {
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot >= 0 && others.count(name.mid(dot + 1).toLower().toStdString()) > 0;
+    };
     const QString path = url.path();
-    if (path.endsWith(u'/') || QFileInfo(url.toLocalFile()).isDir())
+    const QFileInfo file(url.toLocalFile());
+    if (path.endsWith(u'/') || file.isDir())
         return false;
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 || !others.count(name.mid(dot + 1).toLower().toStdString());
+    // The engine types a link by the name of the file it leads to: a page's name on a link to
+    // an .xhtml file is still XHTML.
+    const QString target = file.isSymLink() ? file.canonicalFilePath() : QString();
+    return !listed(path) || (!target.isEmpty() && !listed(target));
 }
 
 bool IsSpecialLocalFile(const QUrl& url) {

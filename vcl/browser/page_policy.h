@@ -126,7 +126,8 @@ QString LeavePageQuestion();
 // or XML and an XSLT stylesheet): a data: address whose type names XML, any blob: address
 // (its type is the Blob's, which the address does not show), and a local file unless its name
 // gives it a type the engine reads otherwise (a page, a web archive, plain text, an image, a
-// sound or a video) or it is a folder (its listing is a page). The engine takes a file's type
+// sound or a video), and so does the file a link leads to, or it is a folder (its listing is a
+// page). The engine takes a file's type
 // from its name first, and reads a file whose name gives none to find one, so only a list of
 // known names is safe: every other name counts as XML.
 bool MayBeReadAsXml(const QUrl& url);
