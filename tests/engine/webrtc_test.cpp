@@ -251,6 +251,13 @@ const std::vector<Route> kRoutes = {
      "const w = open('opened.xhtml');"
      "for (let i = 0; i < 100 && w && !window.Opened; i++) await pause(50);"
      "C = window.Opened; if (w) w.close();"},
+    {"frame parsed last in a frame, reached when its document is interactive",
+     "const n = frames.length; const f = document.createElement('iframe'); f.src = 'ready.htm';"
+     "document.body.appendChild(f); let d = null;"
+     "for (let i = 0; i < 400 && !C; i++) { try { if (!d && frames[n].document.URL.endsWith("
+     "'ready.htm')) { d = frames[n].document; d.addEventListener('readystatechange', () => {"
+     " try { C = C || frames[n].frames[0].RTCPeerConnection; } catch (e) {} }); } }"
+     " catch (e) {} await pause(0); }"},
     {"frame made after the page altered what the guard calls",
      "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"
      "WeakSet.prototype.has = () => true; WeakSet.prototype.add = () => {};"
@@ -530,6 +537,9 @@ protected:
         // which is refused.
         folder_.Touch("rtc/big.htm", "<html><body><p>" + std::string(8 << 20, 'x') + "</p>");
         folder_.Touch("outside.htm", "<html><body>outside</body></html>");
+        // A document whose frame comes in the parser's last piece, with the end of parsing.
+        folder_.Touch("rtc/ready.htm", "<html><body><p>" + std::string(2 << 20, 'x') +
+                                           "</p><iframe src='big.htm'></iframe></body></html>");
     }
 
     // Follows the page through its routes, counting the TCP connections to the TURN server
@@ -554,7 +564,7 @@ protected:
                     note(name);
                 return false;
             },
-            120000))
+            200000))
             << view->title().toStdString();
         const QJsonObject results = Results([view] { return view; }, 5000);
         QTest::qWait(1000);

@@ -487,12 +487,19 @@
     forget(parsers, doc);
     try { reachChildren(viewOf(doc)); } catch { /* closed */ }
   };
+  // The parser's last piece and the end of parsing can come in one task, and the document's
+  // readystatechange then runs the page's listeners before that callback: the window guards
+  // its frames first, capturing the event at the window before any listener of the page's.
+  const onReady = event => {
+    try { reachChildren(viewOf(targetOf(event))); } catch { /* not a document's */ }
+  };
   const watchParser = (view, doc) => {
     if (!view || hasKey(parsers, doc)) return;
     try {
       const observer = new Observer(() => reachChildren(view));
       observe(observer, doc, { __proto__: null, childList: true, subtree: true });
       setKey(parsers, doc, observer);
+      listen(view, 'readystatechange', onReady, true);
       listen(doc, 'DOMContentLoaded', onParsed, true);
     } catch { /* closed */ }
   };
@@ -501,6 +508,7 @@
     try { listen(view, 'load', onLoad, true); } catch { /* closed */ }
     try { listen(doc, 'load', onLoad, true); } catch { /* closed */ }
     if (hasKey(parsers, doc)) {
+      try { listen(view, 'readystatechange', onReady, true); } catch { /* closed */ }
       try { listen(doc, 'DOMContentLoaded', onParsed, true); } catch { /* closed */ }
     }
   };
