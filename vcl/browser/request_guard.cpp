@@ -3,8 +3,8 @@
 #include "chm/chm_url.h"
 #include "vcl/browser/file_reach.h"
 #include "vcl/browser/page_policy.h"
+#include "vcl/browser/page_script.h"
 
-#include <QFile>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -64,19 +64,6 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
         info.block(true);
 }
 
-namespace {
-
-// The profile's one document script (page_guard.js, compiled in as a resource): it guards
-// every window a page can reach, loaded or not, before the page can use it.
-QString GuardScript() {
-    QFile file(QStringLiteral(":/vcl/browser/page_guard.js"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("the page guard is missing from the program's resources");
-    return QString::fromUtf8(file.readAll());
-}
-
-} // namespace
-
 void GuardProfile(QWebEngineProfile* profile) {
     // An address of a scheme the engine does not serve would go to the system's opener.
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
@@ -96,7 +83,9 @@ void GuardProfile(QWebEngineProfile* profile) {
     });
     QWebEngineScript script;
     script.setName(QStringLiteral("kelmora-guard"));
-    script.setSourceCode(GuardScript());
+    // The profile's one document script: it guards every window a page can reach, loaded or
+    // not, before the page can use it.
+    script.setSourceCode(CompiledPageScript(QStringLiteral(":/vcl/browser/page_guard.js")));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);

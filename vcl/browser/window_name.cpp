@@ -1,6 +1,7 @@
 #include "vcl/browser/window_name.h"
 
-#include <QFile>
+#include "vcl/browser/page_script.h"
+
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -16,11 +17,10 @@ const QString& ScriptName() {
     return name;
 }
 
-QString Source() {
-    QFile file(QStringLiteral(":/vcl/browser/window_name.js"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("the window name's script is missing from the program's resources");
-    return QString::fromUtf8(file.readAll());
+const QString& Source() {
+    static const QString source =
+        CompiledPageScript(QStringLiteral(":/vcl/browser/window_name.js"));
+    return source;
 }
 
 void Remove(QWebEnginePage* page) {
