@@ -2,6 +2,8 @@
 // opened, the window that opened it, a named window, the frames of another window, or their
 // history. Each route runs in a browser window on the real engine, with a page that tries it
 // and reports in its title what it read ("LEAK ...") or that nothing came ("held").
+#include "chm/chm_url.h"
+#include "tests/chm/help_project.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/qtwebengine.h"
@@ -217,7 +219,7 @@ TEST(WindowReach, AWindowsNameStaysWithinTheFolderOfThePageThatSetIt) {
     pane.Window()->resize(400, 300);
     pane.Window()->show();
     const std::pair<const char*, std::function<void(const QUrl&)>> routes[] = {
-        {"in a browser window", [window](const QUrl& u) { window->View()->load(u); }},
+        {"in a browser window", [window](const QUrl& u) { window->Load(u); }},
         {"in a pane",
          [&pane](const QUrl& u) {
              pane.Navigate(vcl::TNavigation{u"", u, 0});
@@ -238,6 +240,55 @@ TEST(WindowReach, AWindowsNameStaysWithinTheFolderOfThePageThatSetIt) {
                 20000));
             EXPECT_EQ(view()->title().toStdString(), step.found) << step.path;
         }
+    }
+    window->close();
+}
+
+// A help topic can name the window of the viewer around it, and the program's next load, to
+// a page of a folder, brings that page into another renderer: the page finds no name there
+// either. The pane keeps its history, and so its page, as kelmora-single's does.
+TEST(WindowReach, AHelpFilesWindowNameStaysBehindWhenAPageOfAFolderIsShown) {
+    const auto& help = kelmora::chm::test::CompiledFixture();
+    ASSERT_TRUE(help.error.isEmpty()) << help.error.toStdString();
+    TTempFolder folder;
+    folder.Touch("b/four.htm", "<!DOCTYPE html><html><head><script>"
+                               "document.title = 'name=' + (window.name || 'none');"
+                               "</script></head><body></body></html>");
+    const QUrl page = QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/b/four.htm"));
+    const QUrl viewer = kelmora::chm::UrlForFile(help.helpFile);
+    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(QUrl());
+    vcl::TQtWebEngine pane;
+    pane.EnableBrowserKeys();
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
+    const std::pair<const char*, std::function<void(const QUrl&)>> routes[] = {
+        {"in a browser window", [window](const QUrl& u) { window->Load(u); }},
+        {"in a pane that keeps its history",
+         [&pane](const QUrl& u) {
+             pane.Navigate(vcl::TNavigation{u"", u, 0});
+         }},
+    };
+    const std::function<QWebEngineView*()> views[] = {[window] { return window->View(); },
+                                                      [&pane] { return pane.View(); }};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(routes[r].first);
+        const auto& view = views[r];
+        routes[r].second(viewer);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view()->url() == viewer && !view()->page()->isLoading(); }, 20000));
+        // What a topic's "top.name = ..." does: the name of the viewer's window.
+        bool named = false;
+        view()->page()->runJavaScript(QStringLiteral("window.name = 'NAME'"),
+                                      [&](const QVariant&) { named = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return named; }, 10000));
+        routes[r].second(page);
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                return view()->url() == page && !view()->page()->isLoading() &&
+                       view()->title().startsWith(u"name=");
+            },
+            20000));
+        EXPECT_EQ(view()->title().toStdString(), "name=none");
     }
     window->close();
 }

@@ -51,6 +51,13 @@ public:
         settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
         watch();
     }
+    // Loads `url` as the program's own load; beyond the reach of the page loaded before, the
+    // window's name stays behind (window_name.h).
+    void Open(const QUrl& url) {
+        if (reach_.Leaves(url))
+            ForgetWindowName(this);
+        load(url);
+    }
 
 protected:
     // A window that a page opens stays within the reach of the window it was opened from:
@@ -70,10 +77,7 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override {
         if (!IsNavigableFromPage(url))
             return false;
-        const bool programsOwn = type == NavigationTypeTyped;
-        if (programsOwn && reach_.Leaves(url))
-            ForgetWindowName(this, url);
-        return reach_.Admits(url, programsOwn);
+        return reach_.Admits(url, type == NavigationTypeTyped);
     }
     void javaScriptAlert(const QUrl&, const QString& msg) override { dialogs_->Alert(msg); }
     bool javaScriptConfirm(const QUrl&, const QString& msg) override {
@@ -224,6 +228,10 @@ void TBrowserWindow::OpenInSystemBrowser() {
     vcl::OpenInSystemBrowser(loaded_);
 }
 
+void TBrowserWindow::Load(const QUrl& url) {
+    static_cast<WindowPage*>(page_)->Open(url);
+}
+
 void TBrowserWindow::closeEvent(QCloseEvent* event) {
     // A dialog of the page's must not keep the window open.
     dialogs_->CloseAll();
@@ -244,7 +252,7 @@ TBrowserWindow* OpenBrowserWindow(const QUrl& url, const QString& findText) {
     PlaceNewWindow(window, window->size(), alreadyOpen);
     KeepBrowserWindow(window);
     if (!url.isEmpty())
-        window->View()->load(url);
+        window->Load(url);
     window->show();
     if (!findText.isEmpty())
         window->FindBar()->OpenWith(findText);

@@ -34,6 +34,9 @@ public:
     QLineEdit* AddressLine() const { return address_; }
     QAction* OpenInSystemBrowserAction() const { return system_; }
 
+    // Shows `url` as the program's own load.
+    void Load(const QUrl& url);
+
     // Asks for a file name and prints the page into that PDF file. A window closed while it
     // prints goes once the file is written.
     void PrintToPdf();

@@ -51,6 +51,12 @@ TPanePage::TPanePage(QWebEngineProfile* profile, QObject* parent, std::function<
     refuseWhatAsksTheUser(this);
 }
 
+void TPanePage::Open(const QUrl& url) {
+    if (reach_.Leaves(url))
+        ForgetWindowName(this);
+    load(url);
+}
+
 void TPanePage::javaScriptAlert(const QUrl&, const QString&) {}
 
 bool TPanePage::javaScriptConfirm(const QUrl&, const QString& msg) {
@@ -81,8 +87,6 @@ bool TPanePage::acceptNavigationRequest(const QUrl& target, NavigationType type,
     // them (a redirect belongs to the load that was asked for); a page that is not itself
     // remote may not take the pane, or a frame of it, to a remote address, nor to a local
     // document outside the reach of the page the pane was given.
-    if (type == NavigationTypeTyped && reach_.Leaves(target))
-        ForgetWindowName(this, target);
     if (!reach_.Admits(target, type == NavigationTypeTyped))
         return false;
     if (type == NavigationTypeTyped)

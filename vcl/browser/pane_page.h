@@ -21,6 +21,9 @@ public:
     // Calls flooding, once and from the event loop (with the page's parent as its context),
     // when the page writes to its console faster than the bound.
     TPanePage(QWebEngineProfile* profile, QObject* parent, std::function<void()> flooding);
+    // Loads `url` as the program's own load; beyond the reach of the page loaded before, the
+    // window's name stays behind (window_name.h).
+    void Open(const QUrl& url);
 
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;

@@ -119,7 +119,7 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
         RenewPage();
     lastLoad_.start();
     idle_queue::Activity();
-    view_->load(request.Url.isEmpty() ? blank() : request.Url);
+    page_->Open(request.Url.isEmpty() ? blank() : request.Url);
 }
 
 TPaneFacts TQtWebEngine::Facts() const {

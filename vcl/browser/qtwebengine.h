@@ -10,12 +10,12 @@
 
 #include <QElapsedTimer>
 
-class QWebEnginePage;
 class QWebEngineView;
 
 namespace vcl {
 
 class TFindBar;
+class TPanePage;
 class TPageZoom;
 class TPointerInput;
 
@@ -61,7 +61,7 @@ private:
     // from the pane's other pages.
     struct TPagePart {
         QWebEngineView* view = nullptr;
-        QWebEnginePage* page = nullptr;
+        TPanePage* page = nullptr;
         TRendererCheck* check = nullptr;
         int serial = 0;
     };
@@ -89,7 +89,7 @@ private:
     QWidget* frame_;        // the control's window: the pane's views on top of each other
     QWebEngineView* view_;  // the view of the pane's page
     QWebEngineView* shown_; // the view on top: view_, or the former one until view_'s page loads
-    QWebEnginePage* page_ = nullptr;
+    TPanePage* page_ = nullptr;
     // A fresh page and renderer, made while idle, for the pane's next address.
     TPagePart spare_;
     int serials_ = 0;

@@ -2,6 +2,8 @@
 
 #include "vcl/browser/page_script.h"
 
+#include <QObject>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -30,8 +32,10 @@ void Remove(QWebEnginePage* page) {
 
 } // namespace
 
-void ForgetWindowName(QWebEnginePage* page, const QUrl& url) {
-    const QUrl target = url.adjusted(QUrl::RemoveFragment);
+void ForgetWindowName(QWebEnginePage* page) {
+    const QUrl former = page->url().adjusted(QUrl::RemoveFragment);
+    // A former call's script goes, and with it the watch that would remove the new one.
+    delete page->findChild<QObject*>(ScriptName(), Qt::FindDirectChildrenOnly);
     Remove(page);
     QWebEngineScript script;
     script.setName(ScriptName());
@@ -40,25 +44,25 @@ void ForgetWindowName(QWebEnginePage* page, const QUrl& url) {
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     page->scripts().insert(script);
-    // The script has run once the page shows the address it was sent to, or once a load
-    // succeeded (one that was redirected); later documents keep the name they find. A load
-    // that this one cut short ends without success and leaves it.
-    auto done = std::make_shared<QMetaObject::Connection>();
-    auto landed = std::make_shared<QMetaObject::Connection>();
-    auto remove = [page, target, done, landed] {
-        QObject::disconnect(*done);
-        QObject::disconnect(*landed);
-        Remove(page);
-    };
-    *landed = QObject::connect(page, &QWebEnginePage::urlChanged, page,
-                               [target, remove](const QUrl& url) {
-                                   if (url.adjusted(QUrl::RemoveFragment) == target)
-                                       remove();
-                               });
-    *done = QObject::connect(page, &QWebEnginePage::loadFinished, page, [remove](bool ok) {
-        if (ok)
-            remove();
-    });
+    // The script stays until the load that starts next has brought its document: until a
+    // load that started after this call succeeds (one that was redirected too). A load that
+    // was cut short leaves it for the one that cut it short, and the former page, finishing
+    // late, does not take it away.
+    auto* watch = new QObject(page);
+    watch->setObjectName(ScriptName());
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(page, &QWebEnginePage::loadingChanged, watch,
+                     [page, watch, former, started](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                             *started = true;
+                         if (!*started ||
+                             info.status() != QWebEngineLoadingInfo::LoadSucceededStatus ||
+                             info.url().adjusted(QUrl::RemoveFragment) == former)
+                             return;
+                         QObject::disconnect(page, nullptr, watch, nullptr);
+                         watch->deleteLater();
+                         Remove(page);
+                     });
 }
 
 } // namespace vcl

@@ -3,13 +3,14 @@
 // left there.
 #pragma once
 
-class QUrl;
 class QWebEnginePage;
 
 namespace vcl {
 
-// The document of the load to `url` that starts now in the page's main frame has an empty
-// window name before any of its own scripts run.
-void ForgetWindowName(QWebEnginePage* page, const QUrl& url);
+// The document of the load the page is given next has an empty window name before any of its
+// own scripts run. Called before that load starts: the engine hands a page's scripts to a
+// renderer when it makes the frame that will show the load's document, and a load into
+// another renderer process makes that frame before it is asked whether the load may go.
+void ForgetWindowName(QWebEnginePage* page);
 
 } // namespace vcl
