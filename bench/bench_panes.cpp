@@ -6,9 +6,11 @@
 // same looks. A row per look, the worst look's row and the slowest single change.
 //
 // Each look is one block of changes for the program and one for the floor, the same pages
-// in the same order; the two take turns at going first. Every timed change follows exactly
-// its look: a block opens with one untimed change, so the quiet time before a block (the
-// other's block) falls before no timed change.
+// in the same order; the two take turns at going first. The looks come in rounds (three
+// unless "--rounds=N" says), each round with pages of its own, so that the program's and the
+// floor's changes after each look are spread over the same minutes of a shared machine's
+// load. Every timed change follows exactly its look: a block opens with one untimed change,
+// so the quiet time before a block (the other's block) falls before no timed change.
 #include "bench/bench_support.h"
 #include "bench/live_grid.h"
 #include "bench/pane_watch.h"
@@ -89,8 +91,14 @@ double Ratio(const std::vector<double>& figure, const std::vector<double>& floor
     return base > 0 ? bench::Median(figure) / base : 0;
 }
 
-// Every chosen look on one folder of at least 1 + 4 * (repeat + 1) pages of nine.
-void MeasureKind(const std::string& kind, const std::string& folder, int repeat,
+// Appends what a pair of blocks measured.
+void Append(std::vector<double>& to, const std::vector<double>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+// Every chosen look, in rounds, on one folder of at least 1 + rounds * 4 * (repeat + 1)
+// pages of nine.
+void MeasureKind(const std::string& kind, const std::string& folder, int repeat, int rounds,
                  const std::vector<const Look*>& looks, bench::TBareViews& floor) {
     const Pager program{[](int page) { bench::ChooseListPage(page); }, bench::PaneViews};
     const Pager bare{[&](int page) { floor.Load(bench::ListPage(page)); },
@@ -98,10 +106,10 @@ void MeasureKind(const std::string& kind, const std::string& folder, int repeat,
 
     bench::EnterFolder(folder);
     const int pageCount = bench::ListPageCount();
-    const int needed = 1 + static_cast<int>(looks.size()) * (repeat + 1);
+    const int needed = 1 + rounds * static_cast<int>(looks.size()) * (repeat + 1);
     if (pageCount < needed) {
-        std::printf("%s: %s holds %d pages of nine; %d runs of %zu looks need %d\n", kind.c_str(),
-                    folder.c_str(), pageCount, repeat, looks.size(), needed);
+        std::printf("%s: %s holds %d pages of nine; %d rounds of %d runs of %zu looks need %d\n",
+                    kind.c_str(), folder.c_str(), pageCount, rounds, repeat, looks.size(), needed);
         return;
     }
     // Page 1 in both, untimed: every renderer has started and the files are read once.
@@ -111,23 +119,27 @@ void MeasureKind(const std::string& kind, const std::string& folder, int repeat,
     ++next;
 
     std::vector<std::vector<double>> figure(looks.size()), floorTimes(looks.size());
-    for (size_t l = 0; l < looks.size(); ++l) {
-        std::vector<int> pages;
-        for (int i = 0; i <= repeat; ++i)
-            pages.push_back(next++);
-        if (l % 2 == 0) {
-            figure[l] = Block(program, pages, looks[l]->ms);
-            floorTimes[l] = Block(bare, pages, looks[l]->ms);
-        } else {
-            floorTimes[l] = Block(bare, pages, looks[l]->ms);
-            figure[l] = Block(program, pages, looks[l]->ms);
+    for (int round = 0; round < rounds; ++round)
+        for (size_t l = 0; l < looks.size(); ++l) {
+            std::vector<int> pages;
+            for (int i = 0; i <= repeat; ++i)
+                pages.push_back(next++);
+            std::vector<double> f, b;
+            if ((l + static_cast<size_t>(round)) % 2 == 0) {
+                f = Block(program, pages, looks[l]->ms);
+                b = Block(bare, pages, looks[l]->ms);
+            } else {
+                b = Block(bare, pages, looks[l]->ms);
+                f = Block(program, pages, looks[l]->ms);
+            }
+            KeepShown(f, b);
+            Append(figure[l], f);
+            Append(floorTimes[l], b);
         }
-        KeepShown(figure[l], floorTimes[l]);
-    }
 
     std::printf("%s: nine live panes paged through distinct pages, median of %d changes per "
                 "look, from the click to every pane's pixels\n",
-                kind.c_str(), repeat);
+                kind.c_str(), rounds * repeat);
     size_t worst = 0;
     std::vector<double> slowest, slowestFloor;
     for (size_t l = 0; l < looks.size(); ++l) {
@@ -157,6 +169,7 @@ int main(int argc, char** argv) {
     bench::TBenchMain program(argc, argv, 5);
     const std::string root = program.Fixtures();
     const int repeat = program.Repeat();
+    const int rounds = std::max(1, bench::IntOption(argc, argv, "rounds", 3));
 
     const std::vector<std::string> kinds = {"pages-large", "real-large"};
     std::vector<std::string> lookNames;
@@ -177,7 +190,7 @@ int main(int argc, char** argv) {
     for (const std::string& kind : kinds)
         if (bench::Chosen(argc, argv, kind, kinds))
             MeasureKind(kind == kinds[0] ? "small pages" : "realistic pages", root + "/" + kind,
-                        repeat, looks, floor);
+                        repeat, rounds, looks, floor);
 
     const auto tree = bench::ProcessTree(getpid());
     std::printf("engine processes:");
