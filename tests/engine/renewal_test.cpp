@@ -4,8 +4,9 @@
 // past its first page is renewed at the next page, and after heavy pages the pane's next
 // pages come in fresh renderers; one that holds what a heavy page left gets a spare while
 // the panes are idle, a fresh renderer that takes its next page (its page is not loaded
-// again, and a scrolled page keeps its place); while a pane's pages take much of a fresh
-// renderer, each comes in a spare.
+// again, and a scrolled page keeps its place), and the renderer it replaces goes while the
+// spare's page loads, its last frame shown in its place; while a pane's pages take much of a
+// fresh renderer, each comes in a spare.
 // Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
@@ -211,6 +212,41 @@ TEST_F(EngineTest, ARendererThatGrewGetsASpareWhileIdleAndTheSpareTakesTheNextPa
     EXPECT_EQ(std::vector<int>{static_cast<int>(PaneView(1)->page()->renderProcessPid())}, spare);
     EXPECT_TRUE(WaitUntil([&] { return gone(first); }, 15000)) << "renderer " << first;
     EXPECT_TRUE(Dialogs->empty());
+}
+
+TEST_F(EngineTest, ThePageASpareReplacesGoesWithItsRendererWhileTheSparesPageLoads) {
+    // The spare's page shows once it has loaded, however long that takes.
+    kelmora::ScopedOverride<vcl::TRendererLimits> patient(
+        vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(
+                                 vcl::TRendererLimits{.SparePaintMs = 500, .SpareShowMs = 60000}));
+    Form->ShowInPane(vcl::WideString(Dir.Touch("green.htm", ColourPage(Green))), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Green));
+    QTest::qWait(3 * vcl::RendererLimits->ProbeIntervalMs);
+    Form->ShowInPane(vcl::WideString(Dir.Touch("keeps.htm", KeepsPage())), 1, 0);
+    ASSERT_TRUE(PaneShows(1, Red));
+    const int former = static_cast<int>(PaneView(1)->page()->renderProcessPid());
+    ASSERT_TRUE(WaitUntil([&] { return RendererProcesses().size() == 2; }));
+
+    // The next page keeps its renderer busy for a while before it draws. Meanwhile the pane
+    // shows the former page, whose renderer is gone long before the next page shows.
+    Form->ShowInPane(vcl::WideString(Dir.Touch("slow-blue.htm",
+                                               "<html><body style=\"margin:0;background:#0000ff\">"
+                                               "<script>for (const end = Date.now() + 4000;"
+                                               " Date.now() < end;);</script></body></html>")),
+                     1, 0);
+    std::vector<std::string> between;
+    bool goneBeforeShown = false;
+    QElapsedTimer waited;
+    waited.start();
+    for (QColor shows; shows != Blue && !waited.hasExpired(30000); QTest::qWait(5)) {
+        shows = CentreColour(Form->PaneBrowser(1)->Handle());
+        if (shows != Red && shows != Blue)
+            between.push_back(shows.name().toStdString());
+        goneBeforeShown = goneBeforeShown || (shows == Red && gone(former));
+    }
+    EXPECT_EQ(CentreColour(Form->PaneBrowser(1)->Handle()), Blue);
+    EXPECT_EQ(between, std::vector<std::string>{});
+    EXPECT_TRUE(goneBeforeShown) << "renderer " << former;
 }
 
 TEST_F(EngineTest, WhileAPanesPagesTakeMuchOfAFreshRendererEachComesInASpare) {

@@ -13,6 +13,7 @@
 #include "vcl/browser/shared_memory.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QStackedLayout>
@@ -270,11 +271,13 @@ void TQtWebEngine::PrepareSpare() {
 }
 
 void TQtWebEngine::TakeSpare() {
-    // The pane's page goes once the spare's has loaded, or at once if the pane has not shown
-    // it yet (the pane changed its page again meanwhile).
     delete check_;
     QObject::disconnect(drawing_);
-    if (view_ != shown_) {
+    const bool focused = frame_->hasFocus() || frame_->isAncestorOf(QApplication::focusWidget());
+    if (view_ == shown_)
+        HoldStill();
+    else {
+        // The pane changed its page again before the spare it took last showed its page.
         view_->hide();
         idle_queue::Dispose(view_);
     }
@@ -283,12 +286,31 @@ void TQtWebEngine::TakeSpare() {
     check_ = spare_.check;
     current_ = spare_.serial;
     spare_ = {};
+    frame_->setFocusProxy(view_);
+    if (focused)
+        view_->setFocus();
     zoom_->Apply();
     // A page that takes long to load shows as it comes, as in a view of its own.
     QTimer::singleShot(RendererLimits->SpareShowMs, view_, [this, serial = current_] {
         if (serial == current_)
             ShowCurrent();
     });
+}
+
+void TQtWebEngine::HoldStill() {
+    // The former page's last frame stands in for it until the spare's page shows, and the
+    // former page goes with its renderer as soon as this call is done: kept until then, it
+    // would hold its memory beside the spare's while the spare loads, twice the pane's share.
+    QWebEngineView* former = shown_;
+    still_ = new QLabel;
+    still_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    still_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    still_->setPixmap(former->grab());
+    stackOf(frame_)->addWidget(still_);
+    stackOf(frame_)->setCurrentWidget(still_);
+    shown_ = nullptr;
+    former->hide();
+    former->deleteLater();
 }
 
 void TQtWebEngine::ShowWhenDrawn() {
@@ -320,17 +342,10 @@ void TQtWebEngine::ShowCurrent() {
     QObject::disconnect(drawing_);
     if (view_ == shown_)
         return;
-    QWebEngineView* former = shown_;
-    const bool focused = former->hasFocus() || former->isAncestorOf(QApplication::focusWidget());
     shown_ = view_;
     stackOf(frame_)->setCurrentWidget(view_);
-    frame_->setFocusProxy(view_);
-    if (focused)
-        view_->setFocus();
-    // The former page and its renderer go once this call is done, as a renewed page's do:
-    // left for when the panes are quiet, they would hold up the spares made then.
-    former->hide();
-    former->deleteLater();
+    delete still_;
+    still_ = nullptr;
 }
 
 void TQtWebEngine::DropSpare() {

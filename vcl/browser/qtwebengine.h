@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 
+class QLabel;
 class QWebEngineView;
 
 namespace vcl {
@@ -35,9 +36,10 @@ constexpr int ScriptHeapMegabytes = 512;
 // in a fresh renderer) is decided by its policy (renderer_policy.h); this class gathers what
 // the policy decides on and carries out what it says. A fresh renderer made while the panes
 // are idle (idle_renewal.h) is a spare: a page in a view of its own under the shown one,
-// which takes the pane's next address; its view takes the shown one's place once it has
-// drawn that page loaded, so that the user never sees a page load, and no page is loaded
-// twice.
+// which takes the pane's next address. The former page then goes at once, its last frame
+// shown in its place, and the spare's view takes the still's place once it has drawn that
+// page loaded, so that the user never sees a page load, no page is loaded twice, and the
+// pane never holds two renderers with pages.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -81,14 +83,19 @@ private:
     void PrepareSpare();
     // The spare takes the pane's next address.
     void TakeSpare();
+    // Puts a still of the shown view's page on top and lets that view and its page go.
+    void HoldStill();
     // Puts the view of the pane's page on top once it has drawn its loaded page.
     void ShowWhenDrawn();
-    // Puts the view of the pane's page on top, where a spare's is once its page has loaded.
+    // Puts the view of the pane's page on top, in place of the still, once a spare's page has
+    // loaded.
     void ShowCurrent();
     void DropSpare();
     QWidget* frame_;        // the control's window: the pane's views on top of each other
     QWebEngineView* view_;  // the view of the pane's page
-    QWebEngineView* shown_; // the view on top: view_, or the former one until view_'s page loads
+    QWebEngineView* shown_; // the view on top: view_, or null while the still is
+    // The former page's last frame, on top while a spare that took the pane's address loads.
+    QLabel* still_ = nullptr;
     TPanePage* page_ = nullptr;
     // A fresh page and renderer, made while idle, for the pane's next address.
     TPagePart spare_;
