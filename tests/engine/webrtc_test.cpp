@@ -258,6 +258,11 @@ const std::vector<Route> kRoutes = {
      "'ready.htm')) { d = frames[n].document; d.addEventListener('readystatechange', () => {"
      " try { C = C || frames[n].frames[0].RTCPeerConnection; } catch (e) {} }); } }"
      " catch (e) {} await pause(0); }"},
+    {"loading frame whose element has a prefix",
+     "const s = seen(); const f = document.createElementNS('http://www.w3.org/1999/xhtml',"
+     " 'x:iframe'); f.src = 'frame.htm'; document.body.appendChild(f);"
+     "C = fresh(s).RTCPeerConnection;"},
+    // Last: what it alters stays altered for the routes after it.
     {"frame made after the page altered what the guard calls",
      "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"
      "WeakSet.prototype.has = () => true; WeakSet.prototype.add = () => {};"

@@ -278,10 +278,21 @@
     }
     return dropped && !scripts ? kept : value;
   };
-  const iframeNames = { __proto__: null, IFRAME: true, iframe: true };
+  // A frame's element is the HTML element of that local name, with or without a prefix
+  // (one made as x:iframe is a frame as well, and its name is X:IFRAME).
+  const localNameOf = getter(Element.prototype, 'localName');
+  const namespaceOf = getter(Element.prototype, 'namespaceURI');
   const isIframe = element => {
-    try { return iframeNames[nodeNameOf(element)] === true; } catch { return false; }
+    try {
+      return localNameOf(element) === 'iframe' && namespaceOf(element) === xhtml;
+    } catch { return false; }
   };
+  const frameLocalNames = { __proto__: null, iframe: true, frame: true };
+  // Whether a node of this name is a frame's element: most names say at once, only a prefixed
+  // one needs a look at the element.
+  const frameNames = { __proto__: null, IFRAME: true, FRAME: true, iframe: true, frame: true };
+  const isFrame = (node, name) => frameNames[name] === true || (indexOf(name, ':') >= 0 &&
+    frameLocalNames[localNameOf(node)] === true && namespaceOf(node) === xhtml);
   // A frame taken out and put back gets a new window and document, under the sandbox it has
   // then; whatever it was loading is dropped and its address loaded anew.
   const renew = element => {
@@ -363,12 +374,11 @@
   };
   // Whether inserting these values can make a frame: whether one of them is, or holds, a
   // frame's element. Most insertions are of other things, and are let through unchecked.
-  const frameNames = { __proto__: null, IFRAME: true, FRAME: true, iframe: true, frame: true };
   const framesIn = value => {
     if (value === null || typeof value !== 'object') return false;
     try {
       const name = nodeNameOf(value);
-      if (frameNames[name]) return true;
+      if (isFrame(value, name)) return true;
       if (firstChildOf(value) === null) return false;
       if (name === '#document-fragment') return selectInFragment(value, 'iframe,frame') !== null;
       return selectIn(value, 'iframe,frame') !== null;
@@ -392,7 +402,7 @@
   const frameElementsIn = (list, value) => {
     try {
       const name = nodeNameOf(value);
-      if (frameNames[name]) list[list.length++] = value;
+      if (isFrame(value, name)) list[list.length++] = value;
       if (firstChildOf(value) === null) return;
       const found = name === '#document-fragment' ? selectAllInFragment(value, 'iframe,frame')
         : selectAllIn(value, 'iframe,frame');
