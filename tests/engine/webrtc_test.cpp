@@ -262,6 +262,31 @@ const std::vector<Route> kRoutes = {
      "const s = seen(); const f = document.createElementNS('http://www.w3.org/1999/xhtml',"
      " 'x:iframe'); f.src = 'frame.htm'; document.body.appendChild(f);"
      "C = fresh(s).RTCPeerConnection;"},
+    // Every node insertion, with a loading frame in each shape it can come in; each shape is
+    // made before the windows are counted (a connected frame, one of another window).
+    {"loading frame in each shape by each node insertion",
+     "const loading = f => { f.src = 'frame.htm'; return f; };"
+     "const frame = () => loading(document.createElement('iframe'));"
+     "const shapes = [frame,"
+     " () => { const d = document.createElement('div'); d.append('x', frame()); return d; },"
+     " () => loading(document.createElementNS('http://www.w3.org/1999/xhtml', 'y:iframe')),"
+     " () => { const x = document.createDocumentFragment(); x.append('x', frame()); return x; },"
+     " () => { const t = document.createElement('template');"
+     "   t.innerHTML = \"<p>x</p><iframe src='frame.htm'></iframe>\"; return t.content; },"
+     " () => document.body.appendChild(frame()),"
+     " () => loading(made().contentDocument.createElement('iframe'))];"
+     "const hosts = [];"
+     "const host = () => hosts[hosts.push(document.body.appendChild("
+     " document.createElement('div'))) - 1];"
+     "const child = () => host().appendChild(document.createElement('p'));"
+     "const ways = [n => host().appendChild(n), n => host().insertBefore(n, null),"
+     " n => { const c = child(); c.parentNode.replaceChild(n, c); }, n => host().append(n),"
+     " n => host().prepend(n), n => child().before(n), n => child().after(n),"
+     " n => child().replaceWith(n)];"
+     "for (const way of ways) for (const shape of shapes) {"
+     " const n = shape(); const s = seen(); way(n); const w = fresh(s);"
+     " C = C || (w && w.RTCPeerConnection); }"
+     "for (const h of hosts) h.remove();"},
     // Last: what it alters stays altered for the routes after it.
     {"frame made after the page altered what the guard calls",
      "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"

@@ -373,17 +373,24 @@
     } catch { /* not in a window */ }
   };
   // Whether inserting these values can make a frame: whether one of them is, or holds, a
-  // frame's element. Most insertions are of other things, and are let through unchecked.
+  // frame's element. Most insertions are of other things, and are let through unchecked: a
+  // text, or an element without children, is known by two getters; only a node that holds
+  // elements is searched.
+  const firstElementOf = getter(Element.prototype, 'firstElementChild');
+  const firstFragmentElementOf = getter(DocumentFragment.prototype, 'firstElementChild');
   const framesIn = value => {
     if (value === null || typeof value !== 'object') return false;
     try {
       const name = nodeNameOf(value);
       if (isFrame(value, name)) return true;
       if (firstChildOf(value) === null) return false;
-      if (name === '#document-fragment') return selectInFragment(value, 'iframe,frame') !== null;
-      return selectIn(value, 'iframe,frame') !== null;
+      if (name === '#document-fragment') {
+        return firstFragmentElementOf(value) !== null &&
+          selectInFragment(value, 'iframe,frame') !== null;
+      }
+      return firstElementOf(value) !== null && selectIn(value, 'iframe,frame') !== null;
     } catch {
-      return false; // no node: inserted as text
+      return false; // no node, or one that holds no elements (a document is refused)
     }
   };
   const anyFramesIn = (args, from) => {
@@ -577,10 +584,10 @@
   // argument at `markupAt`), or something else (neither given), replaced by one that guards
   // the frames of the document inserted into before it returns, when the insertion may have
   // made one.
-  const wrapInsertion = (object, name, from, markupAt) => {
+  const wrapInsertion = (object, name, from, markupAt, quick) => {
     const original = object && object[name];
     if (typeof original !== 'function') return;
-    const wrappedInsertion = {
+    const whole = {
       [name]() {
         const frames = from !== undefined ? anyFramesIn(arguments, from)
           : markupAt !== undefined ? framesInMarkup(arguments[markupAt]) : true;
@@ -598,7 +605,64 @@
         return result;
       },
     }[name];
-    fix(object, name, wrappedInsertion, true);
+    fix(object, name, quick ? quick(uncurry(original), whole) : whole, true);
+  };
+  // The insertions pages make most often each have a function of their own in front of the
+  // whole wrapper, which calls the engine's function straight away when the node inserted makes
+  // no frame. One function shared by many of the engine's functions calls each of them the
+  // script engine's slow way, as it cannot tell which one it calls; a function that only ever
+  // calls one is given a direct call, and in a page that moves nodes in a loop the difference
+  // is most of what the guard costs it.
+  const quickInsertions = {
+    __proto__: null,
+    appendChild: (call, whole) => ({
+      appendChild(node) {
+        if (arguments.length === 1 && !framesIn(node)) return call(this, node);
+        return apply(whole, this, arguments);
+      },
+    }).appendChild,
+    insertBefore: (call, whole) => ({
+      insertBefore(node, child) {
+        if (arguments.length === 2 && !framesIn(node)) return call(this, node, child);
+        return apply(whole, this, arguments);
+      },
+    }).insertBefore,
+    replaceChild: (call, whole) => ({
+      replaceChild(node, child) {
+        if (arguments.length === 2 && !framesIn(node)) return call(this, node, child);
+        return apply(whole, this, arguments);
+      },
+    }).replaceChild,
+    append: (call, whole) => ({
+      append() {
+        if (arguments.length === 1 && !framesIn(arguments[0])) return call(this, arguments[0]);
+        return apply(whole, this, arguments);
+      },
+    }).append,
+    prepend: (call, whole) => ({
+      prepend() {
+        if (arguments.length === 1 && !framesIn(arguments[0])) return call(this, arguments[0]);
+        return apply(whole, this, arguments);
+      },
+    }).prepend,
+    before: (call, whole) => ({
+      before() {
+        if (arguments.length === 1 && !framesIn(arguments[0])) return call(this, arguments[0]);
+        return apply(whole, this, arguments);
+      },
+    }).before,
+    after: (call, whole) => ({
+      after() {
+        if (arguments.length === 1 && !framesIn(arguments[0])) return call(this, arguments[0]);
+        return apply(whole, this, arguments);
+      },
+    }).after,
+    replaceWith: (call, whole) => ({
+      replaceWith() {
+        if (arguments.length === 1 && !framesIn(arguments[0])) return call(this, arguments[0]);
+        return apply(whole, this, arguments);
+      },
+    }).replaceWith,
   };
   // A range's own insertion holds back the events of what it inserts until it ends, while an
   // inserted script runs within it; so a range that inserts frames does it as a node insertion
@@ -792,7 +856,12 @@
     for (const type in nodeInsertions) {
       const proto = view[type] && view[type].prototype;
       const names = nodeInsertions[type];
-      for (let i = 0; i < names.length; i++) wrapInsertion(proto, names[i], 0, undefined);
+      // Only nodes' and elements' own get a quick function: the others are rarer, and sharing
+      // one would slow it for both.
+      const quick = type === 'Node' || type === 'Element';
+      for (let i = 0; i < names.length; i++) {
+        wrapInsertion(proto, names[i], 0, undefined, quick ? quickInsertions[names[i]] : undefined);
+      }
     }
     const element = view.Element && view.Element.prototype;
     wrapInsertion(element, 'insertAdjacentElement', 1, undefined);
