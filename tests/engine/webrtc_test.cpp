@@ -121,6 +121,12 @@ const std::vector<Route> kRoutes = {
      "const f = made(); const d = f.contentDocument; d.open();"
      " d.write('<p>x</p><iframe title=\">\"'); d.write(' src=\"big.htm\">');"
      " C = f.contentWindow.frames[0].RTCPeerConnection; d.close(); f.remove();"},
+    {"loading frame written behind a script into a page whose source makes none",
+     "const f = made(); f.src = 'frameless.htm';"
+     "for (let i = 0; i < 1000 && !(f.contentWindow && f.contentWindow.Checked); i++)"
+     "  await pause(20);"
+     "if (!f.contentWindow.Checked) throw new Error('its page did not run');"
+     "C = f.contentWindow.Found; f.remove();"},
     {"parsed loading frame used at once", "C = window.Early;"},
     {"parsed loading frame used by a custom element", "C = window.EarlyCustom;"},
     {"frame made inside a made frame",
@@ -567,6 +573,14 @@ protected:
         // which is refused.
         folder_.Touch("rtc/big.htm", "<html><body><p>" + std::string(8 << 20, 'x') + "</p>");
         folder_.Touch("outside.htm", "<html><body>outside</body></html>");
+        // A page whose source names no frame, so that it is parsed unwatched, and which
+        // writes one that the parser makes only after the script it writes before it.
+        folder_.Touch("rtc/frameless.htm",
+                      "<html><body><script>document.write('<script src=\"slow.js\"></scr' +"
+                      " 'ipt><ifr' + 'ame src=\"frame.htm\"></ifr' + 'ame>');</script><script>"
+                      "window.Found = frames[0] && frames[0].RTCPeerConnection;"
+                      "window.Checked = true;</script></body></html>");
+        folder_.Touch("rtc/slow.js", "window.Slow = true;");
         // A document whose frame comes in the parser's last piece, with the end of parsing.
         folder_.Touch("rtc/ready.htm", "<html><body><p>" + std::string(2 << 20, 'x') +
                                            "</p><iframe src='big.htm'></iframe></body></html>");
@@ -690,6 +704,27 @@ TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameInAFrameSandboxedWithoutScripts) {
 
 TEST_F(WebRtcTest, NineBrowserWindowsAtOnceFindNoFrameInAFrameSandboxedWithoutScripts) {
     ExpectClosedInNineBrowserWindows(sandboxPage_, kSandboxRoutes);
+}
+
+// A page read as making no frame and then changed to make one is watched when it is loaded
+// again: its new source takes it off the guard's list before its document is made.
+TEST(WebRtcGuardList, APageChangedToMakeAFrameIsWatchedWhenLoadedAgain) {
+    testing_support::TTempFolder folder;
+    folder.Touch("big.htm", "<html><body><p>" + std::string(8 << 20, 'x') + "</p>");
+    const std::string page =
+        folder.Touch("changing.htm", "<p>x</p><script>document.title = 'plain';</script>");
+    vcl::TQtWebEngine pane;
+    pane.Window()->resize(300, 200);
+    pane.Window()->show();
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
+    pane.Navigate(vcl::TNavigation{u"changing.htm", url, 0});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.View()->title() == u"plain"; }, 60000));
+    folder.Touch("changing.htm", "<iframe src='big.htm'></iframe><script>document.title ="
+                                 " 'found ' + typeof frames[0].RTCPeerConnection;</script>");
+    pane.Navigate(vcl::TNavigation{u"changing.htm", url, 0});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pane.View()->title().startsWith(QStringLiteral("found")); }, 60000));
+    EXPECT_EQ(pane.View()->title().toStdString(), "found undefined");
 }
 
 } // namespace

@@ -30,7 +30,10 @@
 // - a frame the parser makes is reached by a script that follows it: while the document is
 //   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
 //   before every script and custom element it runs; within document.write, which runs both
-//   at once, the markup is written in pieces that end before each of them.
+//   at once, the markup is written in pieces that end before each of them. The observer
+//   makes every later change of its document slower, so a document whose source the
+//   program read and found to make no frame goes without it (framelessSources), until
+//   markup written into it can make one.
 // Frames in shadow trees are no window's indexed or named children, so only their elements
 // hand them out. document.open removes a document's listeners: they are added again after it.
 // Nothing the script calls once the page has run is looked up anew, and the pieces it puts in
@@ -1108,8 +1111,24 @@
     watch(view, doc);
   };
 
+  // The addresses whose page the program read before the engine did, within the last few
+  // seconds, and found to make no frame as it is parsed; the program writes them into this
+  // script's text (guard_script.h).
+  const framelessSources = [];
+  const parsedWithoutFrames = doc => {
+    let url = urlOf(doc);
+    const hash = indexOf(url, '#');
+    if (hash >= 0) url = slice(url, 0, hash);
+    for (let i = 0; i < framelessSources.length; i++) {
+      if (framelessSources[i] === url) return true;
+    }
+    return false;
+  };
+
   guard(window);
   try {
-    if (stateOf(document) === 'loading') watchParser(window, document);
+    if (stateOf(document) === 'loading' && !parsedWithoutFrames(document)) {
+      watchParser(window, document);
+    }
   } catch { /* closed */ }
 })();

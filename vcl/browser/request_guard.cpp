@@ -2,14 +2,13 @@
 
 #include "chm/chm_url.h"
 #include "vcl/browser/file_reach.h"
+#include "vcl/browser/frame_verdict.h"
+#include "vcl/browser/guard_script.h"
 #include "vcl/browser/page_policy.h"
-#include "vcl/browser/page_script.h"
 
 #include <QUrl>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace vcl {
@@ -46,6 +45,11 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
         info.block(true);
         return;
     }
+    // The guard learns, before the document exists, whether a local page's source can make a
+    // frame as it is parsed.
+    if (guardScript_ && info.requestUrl().isLocalFile() &&
+        (wholePage || info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeSubFrame))
+        guardScript_->Tell(info.requestUrl(), PageFileMakesNoFrames(info.requestUrl()));
     if (scope_ == TScope::AllButWholePages && wholePage)
         return;
     if (!IsRemoteUrl(info.requestUrl()))
@@ -67,8 +71,11 @@ void TRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
 void GuardProfile(QWebEngineProfile* profile) {
     // An address of a scheme the engine does not serve would go to the system's opener.
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // The profile's document script, which guards every window a page can reach, loaded or
+    // not, before the page can use it.
+    auto* guardScript = new TGuardScript(profile);
     profile->setUrlRequestInterceptor(
-        new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile));
+        new TRequestGuard(TRequestGuard::TScope::AllButWholePages, profile, guardScript));
     // The engine gives every local document one origin, and every help topic another,
     // whatever its folder, so what one folder's page stored would be another folder's: local
     // documents and help topics keep nothing. The engine asks this filter before a document
@@ -81,15 +88,6 @@ void GuardProfile(QWebEngineProfile* profile) {
         };
         return !local(r.firstPartyUrl) && !local(r.origin);
     });
-    QWebEngineScript script;
-    script.setName(QStringLiteral("kelmora-guard"));
-    // The profile's one document script: it guards every window a page can reach, loaded or
-    // not, before the page can use it.
-    script.setSourceCode(CompiledPageScript(QStringLiteral(":/vcl/browser/page_guard.js")));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    profile->scripts()->insert(script);
 }
 
 } // namespace vcl

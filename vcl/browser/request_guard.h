@@ -10,6 +10,8 @@ class QWebEngineProfile;
 
 namespace vcl {
 
+class TGuardScript;
+
 // Blocks every request for a local pipe, device or socket, and requests to remote addresses
 // made for a page that is not itself remote (a local file, a help topic, a blank page). A load of a
 // remote address that the program or the user asked for is its own first party and passes, and so
@@ -21,12 +23,15 @@ public:
     // user clicks open as in a browser; a pane's guard blocks them too.
     enum class TScope { AllRequests, AllButWholePages };
 
-    TRequestGuard(TScope scope, QObject* parent)
-        : QWebEngineUrlRequestInterceptor(parent), scope_(scope) {}
+    // A guard given the profile's guard script tells it what each local page it lets load
+    // can make (guard_script.h).
+    TRequestGuard(TScope scope, QObject* parent, TGuardScript* guardScript = nullptr)
+        : QWebEngineUrlRequestInterceptor(parent), scope_(scope), guardScript_(guardScript) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 private:
     TScope scope_;
+    TGuardScript* guardScript_;
 };
 
 // Guards every page of the profile: addresses of schemes the engine does not serve are never

@@ -1,0 +1,90 @@
+#include "vcl/browser/frame_verdict.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <string_view>
+
+namespace vcl {
+
+namespace {
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// What ends a tag's name for the parser.
+bool endsName(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
+}
+
+bool namesFrame(std::string_view lowerName) {
+    static constexpr std::array<std::string_view, 5> words = {"frame", "object", "embed", "portal",
+                                                              "applet"};
+    for (const std::string_view word : words)
+        if (lowerName.find(word) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+bool isPageName(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1).toLower();
+    return name.endsWith(u".htm") || name.endsWith(u".html") || name.endsWith(u".shtm") ||
+           name.endsWith(u".shtml");
+}
+
+} // namespace
+
+bool SourceMakesNoFrames(QByteArrayView source) {
+    if (source.size() > kFrameVerdictCap)
+        return false;
+    if (source.startsWith("\xFE\xFF") || source.startsWith("\xFF\xFE"))
+        return false;
+    std::string name;
+    const qsizetype size = source.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const char c = source[at];
+        if (c == '\0' || c == '\x1B')
+            return false;
+        if (c != '<')
+            continue;
+        qsizetype from = at + 1;
+        if (from < size && source[from] == '/')
+            ++from;
+        if (from >= size)
+            return false;
+        if (!isAsciiLetter(source[from]))
+            continue;
+        qsizetype end = from;
+        name.clear();
+        for (; end < size && !endsName(source[end]); ++end) {
+            const char n = source[end];
+            if (n == '\0' || n == '\x1B')
+                return false;
+            name += n >= 'A' && n <= 'Z' ? char(n - 'A' + 'a') : n;
+        }
+        if (end >= size || namesFrame(name))
+            return false;
+        // A '<' within the name is part of it, and the name was looked at whole.
+        at = end - 1;
+    }
+    return true;
+}
+
+bool PageFileMakesNoFrames(const QUrl& url) {
+    if (!url.isLocalFile())
+        return false;
+    const QFileInfo file(url.toLocalFile());
+    if (!file.isFile() || !isPageName(url.path()) || !isPageName(file.canonicalFilePath()))
+        return false;
+    QFile source(file.canonicalFilePath());
+    if (source.size() > kFrameVerdictCap || !source.open(QIODevice::ReadOnly))
+        return false;
+    // A file that reads otherwise than its size says (one that changes, or one of the
+    // system's made as it is read) is in doubt.
+    const QByteArray bytes = source.read(kFrameVerdictCap + 1);
+    return bytes.size() == source.size() && SourceMakesNoFrames(bytes);
+}
+
+} // namespace vcl
