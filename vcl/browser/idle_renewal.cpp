@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -25,6 +28,8 @@ struct Queue {
     std::vector<Pane> panes;
     std::vector<QPointer<QObject>> former;
     int generation = 0; // only the latest timer acts
+    // Something was done since the free memory was last handed back.
+    bool worked = false;
 };
 
 Queue& queue() {
@@ -49,14 +54,23 @@ void doOne() {
     }
     auto asking = std::find_if(q.panes.begin(), q.panes.end(),
                                [](const Pane& p) { return static_cast<bool>(p.step); });
-    if (asking == q.panes.end())
+    if (asking == q.panes.end()) {
+        // A page change frees much of what the former pages held in the program, and the C
+        // library keeps it for later allocations; once the panes have settled (spares made,
+        // former pages gone) it goes back to the system, so that the program's memory does
+        // not creep up with every change.
+        if (std::exchange(q.worked, false))
+            malloc_trim(0);
         return;
+    }
     const std::function<void()> step = std::move(asking->step);
     asking->step = nullptr;
     step();
-    if (std::any_of(q.panes.begin(), q.panes.end(),
-                    [](const Pane& p) { return static_cast<bool>(p.step); }))
-        runAfter(RendererLimits->IdleStepMs);
+    q.worked = true;
+    runAfter(std::any_of(q.panes.begin(), q.panes.end(),
+                         [](const Pane& p) { return static_cast<bool>(p.step); })
+                 ? RendererLimits->IdleStepMs
+                 : RendererLimits->IdleQuietMs);
 }
 
 void runAfter(int ms) {
@@ -92,6 +106,7 @@ void Dispose(QObject* former) {
 }
 
 void Activity() {
+    queue().worked = true;
     runAfter(RendererLimits->IdleQuietMs);
 }
 

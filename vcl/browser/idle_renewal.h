@@ -4,7 +4,8 @@
 // renderer holds what heavy pages left behind prepares a spare while the user looks at the
 // panes (a fresh page and renderer that takes the pane's next address). The queue does one pane's
 // step at a time, once no pane has started or ended a load for a while and none is loading,
-// so that the panes' own pages and the user's actions always come first.
+// so that the panes' own pages and the user's actions always come first. Once it has nothing
+// left to do, the program hands the memory freed meanwhile back to the system.
 #pragma once
 
 #include <functional>
