@@ -9,13 +9,12 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -90,9 +89,18 @@ int EngineTest::VisibleDialogs() {
 
 namespace {
 
+// A process that ends while its file is read makes the read fail (a stream would throw):
+// what was read so far, or nothing, is what it held.
 std::string procFile(const std::string& pid, const char* name) {
-    std::ifstream in("/proc/" + pid + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = ::open(("/proc/" + pid + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
 }
 
 } // namespace
