@@ -31,6 +31,18 @@ QUrl localHelpFileUrl(const std::string& absolutePath) {
     return kelmora::chm::UrlForNativeFile(path);
 }
 
+// An address from the browser's history of typed addresses (a file of another program) may
+// name a local document that the engine reads with its XML parser, which runs the document's
+// first scripts before the page guard can run: such a file is not opened, as no page may
+// open one either. The program itself opens only pages, web archives and help files. A pipe
+// or a device is left to the engine's request check, which never hands one to the loader.
+QUrl refuseXml(const QUrl& url, const std::string& address) {
+    if (url.isLocalFile() && MayBeReadAsXml(url) && !IsSpecialLocalFile(url))
+        throw EOleException("アドレス「" + address +
+                            "」を開けません。この種類のファイルはここでは開きません。");
+    return url;
+}
+
 } // namespace
 
 QUrl AddressToUrl(const std::u16string& address) {
@@ -46,7 +58,8 @@ QUrl AddressToUrl(const std::u16string& address) {
         std::string absolute = std::filesystem::absolute(local, ec).lexically_normal().string();
         if (QUrl help = localHelpFileUrl(absolute); help.isValid())
             return help;
-        return QUrl::fromEncoded("file://" + encodedPath(absolute), QUrl::StrictMode);
+        return refuseXml(QUrl::fromEncoded("file://" + encodedPath(absolute), QUrl::StrictMode),
+                         bytes);
     }
 
     QUrl url = QUrl::fromUserInput(QString::fromStdU16String(address));
@@ -56,7 +69,7 @@ QUrl AddressToUrl(const std::u16string& address) {
     if (!NavigableSchemes().count(url.scheme().toLower().toStdString()))
         throw EOleException("アドレス「" + bytes + "」を開けません。「" +
                             url.scheme().toStdString() + ":」のアドレスはここでは開きません。");
-    return url;
+    return refuseXml(url, bytes);
 }
 
 TWebBrowser::TWebBrowser(TControl* Owner) : TWebBrowser(Owner, WebEngineFactory->Create()) {}

@@ -76,8 +76,8 @@ public:
 
 // What an address opens: an existing local path becomes a file address (a help file the
 // address of its start page); anything else is read as a user would type it. Raises
-// EOleException for an address the control refuses: one holding NUL, or of a scheme that is
-// not navigated (page_policy.h).
+// EOleException for an address the control refuses: one holding NUL, of a scheme that is
+// not navigated, or of a local file the engine may read as XML (page_policy.h).
 QUrl AddressToUrl(const std::u16string& address);
 
 using TZoomWheelEvent = std::function<void(TObject* Sender, int Steps)>;

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +42,35 @@ TEST(BrowserAddress, WhatIsRefusedAndWhatIsNot) {
         EXPECT_THROW(AddressToUrl(bad), EOleException) << NarrowString(bad);
 }
 
+// An address taken from another browser's history may name a local document the engine reads
+// with its XML parser, by path or by file address: refused, as it would be for a page.
+TEST(BrowserAddress, ALocalFileTheEngineMayReadAsXmlIsRefused) {
+    testing_support::TTempFolder dir;
+    const std::string page = dir.Touch("page.htm");
+    const std::string real = dir.Touch("real.xhtml");
+    const std::string link = dir.Path() + "/link.htm";
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    const std::pair<std::string, bool> cases[] = {
+        {page, true},
+        {dir.Touch("archive.mht"), true},
+        {dir.Touch("notes.txt"), true},
+        {dir.Path(), true},
+        {real, false},
+        {dir.Touch("picture.svg"), false},
+        {dir.Touch("data.xml"), false},
+        {dir.Touch("no-extension"), false},
+        {link, false},
+    };
+    for (const auto& [path, opens] : cases) {
+        for (const std::string& address : {path, "file://" + path}) {
+            if (opens)
+                EXPECT_NO_THROW(AddressToUrl(WideString(address))) << address;
+            else
+                EXPECT_THROW(AddressToUrl(WideString(address)), EOleException) << address;
+        }
+    }
+}
+
 // The default error box shows what a refused address raises: in Japanese, naming the address.
 TEST(BrowserAddress, ARefusalSaysWhyInJapanese) {
     const std::pair<std::u16string, const char*> cases[] = {
@@ -65,6 +96,7 @@ TEST(BrowserAddress, AHelpFileOpensItsStartPageThroughTheHelpScheme) {
     const std::string mixed = dir.Touch("odd.Chm");
     EXPECT_EQ(AddressToUrl(WideString(help)).scheme(), "chm");
     EXPECT_EQ(AddressToUrl(WideString(upper)).scheme(), "chm");
-    EXPECT_EQ(AddressToUrl(WideString(mixed)).scheme(), "file");
+    // Another spelling is no help file, nor a page: not opened at all.
+    EXPECT_THROW(AddressToUrl(WideString(mixed)), EOleException);
     EXPECT_NO_THROW(AddressToUrl(u"chm:/tmp/x.chm/a.htm"));
 }
