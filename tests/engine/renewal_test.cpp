@@ -6,15 +6,17 @@
 // the panes are idle, a fresh renderer that takes its next page (its page is not loaded
 // again, and a scrolled page keeps its place), and the renderer it replaces goes while the
 // spare's page loads, its last frame shown in its place; while a pane's pages take much of a
-// fresh renderer, each comes in a spare.
+// fresh renderer, each comes in a spare; a pane dropped takes its views and renderers with it.
 // Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
+#include "tests/support/temp_folder.h"
 #include "vcl/browser/qtwebengine.h"
 #include "vcl/browser/renderer_policy.h"
 #include "vcl/browser/webbrowser.h"
 #include "vcl/sysutils.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -303,4 +305,42 @@ TEST_F(EngineTest, AScrolledPaneKeepsItsRendererUntilItsNextPage) {
     Form->ShowInPane(vcl::WideString(Dir.Touch("blue.htm", ColourPage(Blue))), 1, 0);
     EXPECT_TRUE(PaneShows(1, Blue));
     EXPECT_NE(PaneView(1)->page()->renderProcessPid(), first);
+}
+
+// A pane made and dropped without a window around it takes its views, pages and renderers
+// with it, also while its spare is taking its next page: nothing it started calls back into
+// it afterwards.
+TEST(EngineLifetime, APaneWithoutAWindowAroundItLeavesNothingBehind) {
+    // Every page counts as heavy, so that each pane prepares a spare once it has a page.
+    kelmora::ScopedOverride<vcl::TRendererLimits> spares(
+        vcl::RendererLimits, std::make_unique<vcl::TRendererLimits>(
+                                 vcl::TRendererLimits{.HeavyPageBytes = -2, .SpareShowMs = 300}));
+    testing_support::TTempFolder folder;
+    const QUrl green =
+        QUrl::fromLocalFile(QString::fromStdString(folder.Touch("green.htm", ColourPage(Green))));
+    const QUrl blue =
+        QUrl::fromLocalFile(QString::fromStdString(folder.Touch("blue.htm", ColourPage(Blue))));
+    auto views = [] {
+        const QWidgetList all = QApplication::allWidgets();
+        return std::count_if(all.begin(), all.end(),
+                             [](QWidget* w) { return qobject_cast<QWebEngineView*>(w); });
+    };
+    const auto before = views();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto pane = std::make_unique<vcl::TQtWebEngine>();
+        pane->Window()->resize(300, 200);
+        pane->Window()->show();
+        pane->Navigate(vcl::TNavigation{u"", green, 0});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !pane->View()->page()->isLoading() && pane->View()->url() == green; },
+            20000));
+        // The spare is made once the panes are quiet; the next page takes it.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pane->Window()->findChildren<QWebEngineView*>().size() == 2; }, 20000));
+        pane->Navigate(vcl::TNavigation{u"", blue, 0});
+        pane.reset();
+        QTest::qWait(vcl::RendererLimits->SpareShowMs + 200);
+        EXPECT_EQ(views(), before);
+    }
 }

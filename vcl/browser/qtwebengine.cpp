@@ -96,6 +96,7 @@ TQtWebEngine::TQtWebEngine()
 
 TQtWebEngine::~TQtWebEngine() {
     idle_queue::Leave(this);
+    delete frame_;
 }
 
 QWidget* TQtWebEngine::Window() {

@@ -9,6 +9,7 @@
 #include "vcl/browser/webbrowser.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 class QLabel;
 class QWebEngineView;
@@ -91,7 +92,11 @@ private:
     // loaded.
     void ShowCurrent();
     void DropSpare();
-    QWidget* frame_;        // the control's window: the pane's views on top of each other
+    // The control's window: the pane's views on top of each other. The pane owns it, wherever
+    // it is shown: everything that calls back into the pane (its pages' signals, the spare's
+    // timers, the renderer checks) lives in it and goes with the pane. One that its parent
+    // took down first is not deleted again.
+    QPointer<QWidget> frame_;
     QWebEngineView* view_;  // the view of the pane's page
     QWebEngineView* shown_; // the view on top: view_, or null while the still is
     // The former page's last frame, on top while a spare that took the pane's address loads.
