@@ -293,4 +293,54 @@ TEST(WindowReach, AHelpFilesWindowNameStaysBehindWhenAPageOfAFolderIsShown) {
     window->close();
 }
 
+// A page leaves nothing in the window's history that a page of another folder, shown there
+// next by the program, can read: neither the state it kept for its entry nor its address.
+TEST(WindowReach, APageFindsNothingAPageOfAnotherFolderLeftInTheWindowsHistory) {
+    TTempFolder folder;
+    folder.Touch("a/one.htm",
+                 "<!DOCTYPE html><html><body><script>onload = () => setTimeout(() => {"
+                 "history.replaceState('STATE', '');"
+                 "if (window.navigation) navigation.updateCurrentEntry({state: 'STATE'});"
+                 "document.title = 'kept'; }, 0);</script></body></html>");
+    folder.Touch("a/two.htm", "<!DOCTYPE html><html><head><title>two</title></head></html>");
+    folder.Touch("b/four.htm",
+                 "<!DOCTYPE html><html><head><script>const found = [];"
+                 "if (history.state !== null) found.push('state ' + history.state);"
+                 "if (window.navigation) for (const e of navigation.entries())"
+                 "  if (e !== navigation.currentEntry) found.push(e.url + ' ' + e.getState());"
+                 "document.title = 'found:' + found.join(', ');</script></head></html>");
+    auto url = [&](const char* path) {
+        return QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/" + path));
+    };
+    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(QUrl());
+    vcl::TQtWebEngine pane;
+    pane.EnableBrowserKeys();
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
+    const std::pair<const char*, std::function<void(const QUrl&)>> routes[] = {
+        {"in a browser window", [window](const QUrl& u) { window->Load(u); }},
+        {"in a pane that keeps its history",
+         [&pane](const QUrl& u) {
+             pane.Navigate(vcl::TNavigation{u"", u, 0});
+         }},
+    };
+    const std::function<QWebEngineView*()> views[] = {[window] { return window->View(); },
+                                                      [&pane] { return pane.View(); }};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(routes[r].first);
+        const auto& view = views[r];
+        // The engine learns an entry's state once its page has been left, so the page
+        // of the other folder comes after a second page of the folder.
+        routes[r].second(url("a/one.htm"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view()->title() == u"kept"; }, 20000));
+        routes[r].second(url("a/two.htm"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view()->title() == u"two"; }, 20000));
+        routes[r].second(url("b/four.htm"));
+        static_cast<void>(
+            QTest::qWaitFor([&] { return view()->title().startsWith(u"found:"); }, 20000));
+        EXPECT_EQ(view()->title().toStdString(), "found:");
+    }
+    window->close();
+}
+
 } // namespace

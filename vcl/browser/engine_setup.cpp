@@ -58,8 +58,11 @@ void PrepareEngine() {
         addChromiumFlag(flags, "--no-sandbox");
     if (!hasGpu())
         addChromiumFlag(flags, "--disable-gpu");
-    // Saved pages must not open network sessions that no request check sees.
-    addChromiumFlag(flags, "--disable-blink-features=WebTransport");
+    // Saved pages must not open network sessions that no request check sees (WebTransport).
+    // Nor may a page read what a page of another folder left in the window's history: the
+    // navigation interface hands every page the addresses and kept states of the window's
+    // former entries of its origin, and all local documents share one (NavigationApi).
+    addChromiumFlag(flags, "--disable-blink-features=WebTransport,NavigationApi");
     // A shared worker belongs to no page, and its WebSocket handshakes reach no request check:
     // pages get no shared workers at all.
     addChromiumFlag(flags, "--disable-shared-workers");
