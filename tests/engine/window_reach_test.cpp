@@ -330,11 +330,15 @@ TEST(WindowReach, APageFindsNothingAPageOfAnotherFolderLeftInTheWindowsHistory) 
         SCOPED_TRACE(routes[r].first);
         const auto& view = views[r];
         // The engine learns an entry's state once its page has been left, so the page
-        // of the other folder comes after a second page of the folder.
+        // of the other folder comes after a second page of the folder. Each page has
+        // loaded before the next is sent: a pane gives a page that cuts a long load short
+        // a fresh renderer, and with it a history of its own.
         routes[r].second(url("a/one.htm"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view()->title() == u"kept"; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view()->title() == u"kept" && !view()->page()->isLoading(); }, 20000));
         routes[r].second(url("a/two.htm"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view()->title() == u"two"; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view()->title() == u"two" && !view()->page()->isLoading(); }, 20000));
         routes[r].second(url("b/four.htm"));
         static_cast<void>(
             QTest::qWaitFor([&] { return view()->title().startsWith(u"found:"); }, 20000));
