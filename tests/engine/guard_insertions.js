@@ -1,8 +1,8 @@
-// What the engine's node insertions do in a guarded page, case by case: what each returns or
-// throws (the error's name), with the arguments pages give them and with ones they should
-// refuse, for plain nodes and for frames, and across windows. The guard puts functions of its
-// own in their place, which must do just what the engine's do. Once done, the page's title is
-// "inserted " and the results by case, as JSON.
+// What the engine's node insertions and writes do in a guarded page, case by case: what each
+// returns or throws (the error's name), with the arguments pages give them and with ones
+// they should refuse, for plain nodes and for frames, and across windows. The guard puts
+// functions of its own in their place, which must do just what the engine's do. Once done,
+// the page's title is "inserted " and the results by case, as JSON.
 (() => {
   'use strict';
   const el = () => document.createElement('p');
@@ -81,10 +81,22 @@
       other.body.appendChild(p);
       return p.ownerDocument === other;
     },
+    'writes into a document': () => {
+      const d = otherDocument();
+      d.write('<p>a</p>');
+      d.writeln('<b>b</b>');
+      d.write(1, '<i>c</i>');
+      d.close();
+      return d.body.innerHTML;
+    },
+    'write()': () => { const d = otherDocument(); d.write(); d.close(); return d.body.innerHTML; },
+    'write on no document': () => Document.prototype.write.call(el(), 'x'),
     'lengths and names': () => ['appendChild', 'insertBefore', 'replaceChild'].map(
       n => n + Node.prototype[n].length + Node.prototype[n].name).concat(
       ['append', 'prepend', 'before', 'after', 'replaceWith', 'replaceChildren'].map(
-        n => n + Element.prototype[n].length + Element.prototype[n].name)).join(' '),
+        n => n + Element.prototype[n].length + Element.prototype[n].name)).concat(
+      ['write', 'writeln'].map(
+        n => n + Document.prototype[n].length + Document.prototype[n].name)).join(' '),
   };
   window.onload = () => {
     const results = {};

@@ -1,6 +1,6 @@
-// The page guard's node insertions do what the engine's own do: the same result or the same
-// error for every case of guard_insertions.js, with plain nodes, frames and nodes of other
-// windows, and the same length and name.
+// The page guard's node insertions and writes do what the engine's own do: the same result or
+// the same error for every case of guard_insertions.js, with plain nodes, frames and nodes of
+// other windows, and the same length and name.
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/qtwebengine.h"
 
@@ -40,10 +40,13 @@ const std::vector<std::pair<std::string, std::string>> kExpected = {
     {"a frame appended", "true 1 frame.htm"},
     {"a node of another window", "true"},
     {"into another window", "true"},
+    {"writes into a document", "<p>a</p><b>b</b>\n1<i>c</i>"},
+    {"write()", ""},
+    {"write on no document", "TypeError"},
     {"lengths and names",
      "appendChild1appendChild insertBefore2insertBefore replaceChild2replaceChild append0append "
      "prepend0prepend before0before after0after replaceWith0replaceWith "
-     "replaceChildren0replaceChildren"},
+     "replaceChildren0replaceChildren write0write writeln0writeln"},
 };
 
 TEST(GuardInsertions, DoWhatTheEnginesOwnDo) {

@@ -293,6 +293,18 @@ const std::vector<Route> kRoutes = {
      " const n = shape(); const s = seen(); way(n); const w = fresh(s);"
      " C = C || (w && w.RTCPeerConnection); }"
      "for (const h of hosts) h.remove();"},
+    // A write of markup without frames that opens a document takes the guard's listeners away
+    // with the document's, and page code can run before the write returns or after it.
+    {"frame made in its load event in a document a write opened",
+     "const f = made(); const d = f.contentDocument; d.write('<p>x</p>');"
+     "const w = f.contentWindow; const n = w.frames.length; const g = d.createElement('iframe');"
+     "g.onload = () => { C = C || w.frames[n].RTCPeerConnection; }; d.body.appendChild(g);"},
+    {"frame made by a custom element written into a document the write opens",
+     "const f = made(); const d = f.contentDocument; const w = f.contentWindow;"
+     "w.customElements.define('x-maker', class extends w.HTMLElement { constructor() { super();"
+     " const n = w.frames.length; const g = d.createElement('iframe');"
+     " g.onload = () => { C = C || w.frames[n].RTCPeerConnection; }; d.body.appendChild(g); } });"
+     "d.write('<p>x</p><x-maker></x-maker>');"},
     // Last: what it alters stays altered for the routes after it.
     {"frame made after the page altered what the guard calls",
      "addEventListener('DOMNodeInserted', e => e.stopImmediatePropagation(), true);"

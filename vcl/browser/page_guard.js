@@ -844,7 +844,69 @@
         return writePiece(this, original, slice(markup, from), frames);
       },
     }[name];
-    fix(documents, name, wrappedWrite, true);
+    fix(documents, name, quickWrites[name](uncurry(original), wrappedWrite), true);
+  };
+  // The custom element registry of a document's window, kept: a page that writes in a loop
+  // would otherwise look it up for every write.
+  const documentRegistries = new WeakMap();
+  const registryOfDocument = doc => {
+    let registry = lookUp(documentRegistries, doc);
+    if (registry === undefined) {
+      registry = registryOf(viewOf(doc));
+      setKey(documentRegistries, doc, registry);
+    }
+    return registry;
+  };
+  // Most writes are of one string that can make no frame and holds no script, into a document
+  // no frame was written into and whose window defines no custom elements: such a write has
+  // nothing to be cut at, and the document is only watched again if the write opened it.
+  // quickRoot gives the document's root element before such a write, or `none` for a write
+  // that goes the whole way.
+  const quickRoot = (doc, markup) => {
+    const lower = toLowerCase(markup);
+    if (namesFrames(lower) || indexOf(lower, '<script') >= 0 || isIn(framing, doc)) return none;
+    try {
+      const root = rootOf(doc);
+      return isIn(customised, registryOfDocument(doc)) ? none : root;
+    } catch { return none; } // no document, or no window
+  };
+  const afterQuickWrite = (doc, root) => {
+    let opened = true;
+    try { opened = root === null || rootOf(doc) !== root; } catch { /* closed */ }
+    if (opened) rewatch(doc);
+  };
+  // Each of write and writeln has a function of its own, so that its call of the engine's
+  // function is a direct one (as for node insertions).
+  const quickWrites = {
+    __proto__: null,
+    write: (call, whole) => ({
+      write() {
+        const markup = arguments[0];
+        if (arguments.length === 1 && typeof markup === 'string') {
+          const root = quickRoot(this, markup);
+          if (root !== none) {
+            const result = call(this, markup);
+            afterQuickWrite(this, root);
+            return result;
+          }
+        }
+        return apply(whole, this, arguments);
+      },
+    }).write,
+    writeln: (call, whole) => ({
+      writeln() {
+        const markup = arguments[0];
+        if (arguments.length === 1 && typeof markup === 'string') {
+          const root = quickRoot(this, markup);
+          if (root !== none) {
+            const result = call(this, markup);
+            afterQuickWrite(this, root);
+            return result;
+          }
+        }
+        return apply(whole, this, arguments);
+      },
+    }).writeln,
   };
 
   // Every function and setter of a realm that inserts nodes or markup into a document. Nodes
