@@ -5,6 +5,8 @@
 // from the last press (what the user waits for after letting go) and from the first one;
 // beside the floor: nine bare views at the panes' zoom sent the same pages at the same
 // presses. Every run goes on from where the last one stopped, so no page is shown twice.
+// Ten runs unless "--repeat=N" says: one run's last page falls in one moment of a shared
+// machine's load, and the floor's own runs vary by as much as two to one.
 #include "bench/bench_support.h"
 #include "bench/live_grid.h"
 #include "bench/pane_watch.h"
@@ -149,7 +151,7 @@ void MeasureKind(const std::string& kind, const std::string& folder, int repeat,
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::TBenchMain program(argc, argv, 5);
+    bench::TBenchMain program(argc, argv, 10);
     const std::string root = program.Fixtures();
     const int repeat = program.Repeat();
     const int delayMs = bench::IntOption(argc, argv, "delay", 660);
