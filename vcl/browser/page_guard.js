@@ -296,10 +296,12 @@
   };
   const frameLocalNames = { __proto__: null, iframe: true, frame: true };
   // Whether a node of this name is a frame's element: most names say at once, only a prefixed
-  // one needs a look at the element.
+  // one needs a look at the element. A name of six characters or fewer (most elements' and
+  // a text's) is too short for a prefix and 'frame', and is not searched for a colon.
   const frameNames = { __proto__: null, IFRAME: true, FRAME: true, iframe: true, frame: true };
-  const isFrame = (node, name) => frameNames[name] === true || (indexOf(name, ':') >= 0 &&
-    frameLocalNames[localNameOf(node)] === true && namespaceOf(node) === xhtml);
+  const isFrame = (node, name) => frameNames[name] === true || (name.length > 6 &&
+    indexOf(name, ':') >= 0 && frameLocalNames[localNameOf(node)] === true &&
+    namespaceOf(node) === xhtml);
   // A frame taken out and put back gets a new window and document, under the sandbox it has
   // then; whatever it was loading is dropped and its address loaded anew.
   const renew = element => {
