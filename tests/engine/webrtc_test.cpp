@@ -6,12 +6,15 @@
 #include "tests/engine/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
+#include "vcl/browser/guard_script.h"
 #include "vcl/browser/qtwebengine.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -737,6 +740,21 @@ TEST(WebRtcGuardList, APageChangedToMakeAFrameIsWatchedWhenLoadedAgain) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return pane.View()->title().startsWith(QStringLiteral("found")); }, 60000));
     EXPECT_EQ(pane.View()->title().toStdString(), "found undefined");
+}
+
+// The list holds a file once whatever its query, is bounded, loses a file found to make a
+// frame, and the profile keeps one guard through every change of it.
+TEST(WebRtcGuardList, TheListHoldsEachFileOnceAndStaysBounded) {
+    QWebEngineProfile profile;
+    vcl::TGuardScript script(&profile);
+    for (int i = 0; i < 100; ++i)
+        script.Tell(QUrl(QStringLiteral("file:///pages/p%1.htm?x=%1#part").arg(i)), true);
+    EXPECT_EQ(std::size_t(script.Listed().size()), vcl::TGuardScript::kMostListed);
+    const QString first = QStringLiteral("file:///pages/p0.htm");
+    EXPECT_TRUE(script.Listed().contains(first));
+    script.Tell(QUrl(first + QStringLiteral("?other")), false);
+    EXPECT_FALSE(script.Listed().contains(first));
+    EXPECT_EQ(profile.scripts()->find(QStringLiteral("kelmora-guard")).size(), 1);
 }
 
 } // namespace

@@ -73,7 +73,8 @@ bool SourceMakesNoFrames(QByteArrayView source) {
 }
 
 bool PageFileMakesNoFrames(const QUrl& url) {
-    if (!url.isLocalFile())
+    // A file address naming a host is read by the engine otherwise than by the system.
+    if (!url.isLocalFile() || !url.host().isEmpty())
         return false;
     const QFileInfo file(url.toLocalFile());
     if (!file.isFile() || !isPageName(url.path()) || !isPageName(file.canonicalFilePath()))

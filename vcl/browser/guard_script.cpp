@@ -32,7 +32,10 @@ TGuardScript::TGuardScript(QWebEngineProfile* profile)
 }
 
 void TGuardScript::Tell(const QUrl& page, bool makesNoFrames) {
-    const QString address = page.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    // A local file is the same whatever the query, so pages that load one file under many
+    // queries make one entry.
+    const QString address =
+        page.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
     if (QThread::currentThread() == thread()) {
         tellHere(address, makesNoFrames);
         return;
@@ -63,6 +66,10 @@ void TGuardScript::tellHere(const QString& address, bool makesNoFrames) {
         found->second = until;
         return;
     }
+    // The text goes to every renderer at each change: a page that loads many frameless files
+    // at once gets the first ones listed, and the rest watched.
+    if (listed_.size() >= kMostListed)
+        return;
     listed_.emplace(address, until);
     install();
     if (!sweep_.isActive())

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QWebEngineScript>
 
+#include <cstddef>
 #include <map>
 
 class QWebEngineProfile;
@@ -36,11 +37,13 @@ public:
     // thread.
     void Tell(const QUrl& page, bool makesNoFrames);
 
-    // The addresses listed now, as the guard compares them.
+    // The addresses listed now, as the guard compares them (without query and fragment).
     QStringList Listed() const;
 
     // How long an address stays listed.
     static constexpr int kListedMs = 10000;
+    // How many addresses are listed at most.
+    static constexpr std::size_t kMostListed = 32;
 
 private:
     void tellHere(const QString& address, bool makesNoFrames);

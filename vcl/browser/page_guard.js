@@ -1183,6 +1183,8 @@
     let url = urlOf(doc);
     const hash = indexOf(url, '#');
     if (hash >= 0) url = slice(url, 0, hash);
+    const query = indexOf(url, '?');
+    if (query >= 0) url = slice(url, 0, query);
     for (let i = 0; i < framelessSources.length; i++) {
       if (framelessSources[i] === url) return true;
     }

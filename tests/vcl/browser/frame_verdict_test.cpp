@@ -99,6 +99,7 @@ TEST(FrameVerdict, OnlyPagesReadAsHtmlFromRegularFilesGoUnwatched) {
         {file("to-xhtml.htm"), false},
         {file("to-plain.xhtml"), false},
         {file("missing.htm"), false},
+        {QUrl("file://host" + file("plain.htm").path()), false},
         {QUrl("http://127.0.0.1/plain.htm"), false},
         {QUrl("about:blank"), false},
     };
