@@ -161,6 +161,32 @@ const std::vector<Route> kRoutes = {
     {"frame made in a parsed shadow root",
      "const r = document.getElementById('host').shadowRoot;"
      "C = r.appendChild(document.createElement('iframe')).contentWindow.RTCPeerConnection;"},
+    {"javascript: address of a frame made by markup in a closed shadow root",
+     "const r = document.body.appendChild(document.createElement('div'))"
+     ".attachShadow({mode: 'closed'});"
+     "r.innerHTML = \"<iframe src='javascript:void(parent.ShadowMarkup = RTCPeerConnection)'>"
+     "</iframe>\"; await pause(500); C = window.ShadowMarkup;"},
+    {"javascript: address of a frame made by script in a closed shadow root",
+     "const f = document.createElement('iframe');"
+     "f.src = 'javascript:void(parent.ShadowMade = RTCPeerConnection)';"
+     "document.body.appendChild(document.createElement('div')).attachShadow({mode: 'closed'})"
+     ".appendChild(f); await pause(500); C = window.ShadowMade;"},
+    {"javascript: address of a parsed frame in a closed shadow root",
+     "await pause(500); C = window.ShadowParsed;"},
+    {"link to a javascript: address aimed at a frame in a closed shadow root",
+     "const r = document.body.appendChild(document.createElement('div'))"
+     ".attachShadow({mode: 'closed'});"
+     "r.innerHTML = \"<iframe name='aimed' src='big.htm'></iframe>\";"
+     "const a = document.body.appendChild(document.createElement('a')); a.target = 'aimed';"
+     "a.href = 'javascript:void(parent.ShadowLink = RTCPeerConnection)'; a.click();"
+     "await pause(500); C = window.ShadowLink;"},
+    {"form sent to a javascript: address in a frame in a closed shadow root",
+     "const r = document.body.appendChild(document.createElement('div'))"
+     ".attachShadow({mode: 'closed'});"
+     "r.innerHTML = \"<iframe name='formAimed' src='big.htm'></iframe>\";"
+     "const f = document.body.appendChild(document.createElement('form'));"
+     "f.target = 'formAimed'; f.action = 'javascript:void(parent.ShadowForm = RTCPeerConnection)';"
+     "f.submit(); await pause(500); C = window.ShadowForm;"},
     {"empty window", "const w = window.open(''); C = w && w.RTCPeerConnection;"},
     {"frame made in an empty window",
      "const w = window.open(''); if (w) { const d = w.document;"
@@ -426,7 +452,10 @@ const std::string kParsedFrames =
     "customElements.define('x-early', class extends HTMLElement { constructor() {"
     " super(); window.EarlyCustom = frames[frames.length - 1].RTCPeerConnection; } });"
     "</script><iframe src='frame.htm'></iframe><x-early></x-early>"
-    "<div id='host'><template shadowroot='open'><iframe></iframe></template></div>";
+    "<div id='host'><template shadowroot='open'><iframe></iframe></template></div>"
+    "<div><template shadowroot='closed'><iframe src='javascript:void(parent.ShadowParsed = "
+    "RTCPeerConnection)'></iframe>"
+    "</template></div>";
 
 // Frames holding documents the XML parser reads, for the routes that use them: each
 // document's script reports what it finds to its parent.
