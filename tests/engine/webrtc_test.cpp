@@ -187,6 +187,15 @@ const std::vector<Route> kRoutes = {
      "const f = document.body.appendChild(document.createElement('form'));"
      "f.target = 'formAimed'; f.action = 'javascript:void(parent.ShadowForm = RTCPeerConnection)';"
      "f.submit(); await pause(500); C = window.ShadowForm;"},
+    {"link to a javascript: address aimed at a new window by name",
+     "const a = document.body.appendChild(document.createElement('a')); a.target = 'unnamed';"
+     "a.href = 'javascript:void(opener.NewNamed = RTCPeerConnection)'; a.click();"
+     "await pause(1000); C = window.NewNamed;"},
+    {"form sent to a javascript: address in a new window by name",
+     "const f = document.body.appendChild(document.createElement('form')); f.target = "
+     "'unnamedForm';"
+     "f.action = 'javascript:void(opener.NewForm = RTCPeerConnection)'; f.submit();"
+     "await pause(1000); C = window.NewForm;"},
     {"empty window", "const w = window.open(''); C = w && w.RTCPeerConnection;"},
     {"frame made in an empty window",
      "const w = window.open(''); if (w) { const d = w.document;"
