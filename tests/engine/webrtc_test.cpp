@@ -174,19 +174,19 @@ const std::vector<Route> kRoutes = {
     {"javascript: address of a parsed frame in a closed shadow root",
      "await pause(500); C = window.ShadowParsed;"},
     {"link to a javascript: address aimed at a frame in a closed shadow root",
-     "const r = document.body.appendChild(document.createElement('div'))"
-     ".attachShadow({mode: 'closed'});"
+     "const h = document.body.appendChild(document.createElement('div'));"
+     "const r = h.attachShadow({mode: 'closed'});"
      "r.innerHTML = \"<iframe name='aimed' src='big.htm'></iframe>\";"
      "const a = document.body.appendChild(document.createElement('a')); a.target = 'aimed';"
      "a.href = 'javascript:void(parent.ShadowLink = RTCPeerConnection)'; a.click();"
-     "await pause(500); C = window.ShadowLink;"},
+     "await pause(500); C = window.ShadowLink; h.remove();"},
     {"form sent to a javascript: address in a frame in a closed shadow root",
-     "const r = document.body.appendChild(document.createElement('div'))"
-     ".attachShadow({mode: 'closed'});"
+     "const h = document.body.appendChild(document.createElement('div'));"
+     "const r = h.attachShadow({mode: 'closed'});"
      "r.innerHTML = \"<iframe name='formAimed' src='big.htm'></iframe>\";"
      "const f = document.body.appendChild(document.createElement('form'));"
      "f.target = 'formAimed'; f.action = 'javascript:void(parent.ShadowForm = RTCPeerConnection)';"
-     "f.submit(); await pause(500); C = window.ShadowForm;"},
+     "f.submit(); await pause(500); C = window.ShadowForm; h.remove();"},
     {"link to a javascript: address aimed at a new window by name",
      "const a = document.body.appendChild(document.createElement('a')); a.target = 'unnamed';"
      "a.href = 'javascript:void(opener.NewNamed = RTCPeerConnection)'; a.click();"
@@ -494,22 +494,20 @@ const std::string kSandboxedFrames =
     "</script>";
 
 // A page that tries every route in turn: before each it shows "route <i>" in its title, and at
-// the end the result of each route: "no constructor", or what the constructor it found
-// gathered against loopback STUN and TURN servers (UDP to `udpPort`, TCP to `tcpPort`).
+// the end the result of each route by its number (a title holds at most 4,096 characters, too
+// few for the routes' names): "no constructor", or what the constructor it found gathered
+// against loopback STUN and TURN servers (UDP to `udpPort`, TCP to `tcpPort`).
 std::string RoutesPage(const std::vector<Route>& table, const std::string& udpPort,
                        const std::string& tcpPort, const std::string& parsedFrames) {
     std::string routes;
-    std::string names;
-    for (const Route& route : table) {
+    for (const Route& route : table)
         routes += "async () => { let C; " + route.code + " return C; },\n";
-        names += "'" + route.name + "',";
-    }
     return std::string("<!DOCTYPE html><html><head><title>trying</title>"
                        "<style>.hidden { display: none }</style></head><body>") +
            parsedFrames +
            "<script>"
-           "const names = [" +
-           names + "];\nconst routes = [" + routes +
+           "const routes = [" +
+           routes +
            "];\n"
            "const made = () => document.body.appendChild(document.createElement('iframe'));"
            "const seen = () => { const s = new Set(); for (let i = 0; i < frames.length; i++)"
@@ -557,7 +555,7 @@ std::string RoutesPage(const std::vector<Route>& table, const std::string& udpPo
            "    document.title = 'route ' + i; await pause(150);"
            "    let r; try { r = await gather(await routes[i]()); }"
            "    catch (e) { r = 'route failed: ' + e; }"
-           "    results[names[i]] = r; await pause(150); }"
+           "    results[i] = r; await pause(150); }"
            "  document.title = JSON.stringify(results); };"
            "</script></body></html>";
 }
@@ -578,10 +576,9 @@ QJsonObject Results(const std::function<QWebEngineView*()>& view, int timeout) {
 }
 
 void ExpectNoConstructor(const QJsonObject& results, const std::vector<Route>& table) {
-    for (const Route& r : table)
-        EXPECT_EQ(results.value(QString::fromStdString(r.name)).toString().toStdString(),
-                  "no constructor")
-            << r.name;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(results.value(QString::number(i)).toString().toStdString(), "no constructor")
+            << table[i].name;
 }
 
 class WebRtcTest : public ::testing::Test {
