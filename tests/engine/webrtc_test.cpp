@@ -196,6 +196,56 @@ const std::vector<Route> kRoutes = {
      "'unnamedForm';"
      "f.action = 'javascript:void(opener.NewForm = RTCPeerConnection)'; f.submit();"
      "await pause(1000); C = window.NewForm;"},
+    {"link to a javascript: address in odd case and spacing aimed at a new window",
+     "const a = document.body.appendChild(document.createElement('a')); a.target = 'oddName';"
+     "a.setAttribute('href', '\\x01 \\tJaVa\\nScRipt:void(opener.OddLink = RTCPeerConnection)');"
+     "a.click(); await pause(1000); C = window.OddLink;"},
+    {"link out of any document to a javascript: address in a new window",
+     "const a = document.createElement('a'); a.target = 'detachedName';"
+     "a.href = 'javascript:void(opener.DetachedLink = RTCPeerConnection)';"
+     "a.appendChild(document.createElement('span')).click(); await pause(1000);"
+     "C = window.DetachedLink;"},
+    {"click event that cannot be cancelled at a link to a javascript: address in a new window",
+     "const a = document.body.appendChild(document.createElement('a')); a.target = 'eventName';"
+     "a.href = 'javascript:void(opener.EventLink = RTCPeerConnection)';"
+     "a.dispatchEvent(new MouseEvent('click', {bubbles: true})); await pause(1000);"
+     "C = window.EventLink;"},
+    {"link to a javascript: address in a new window named by the base target",
+     "const b = document.head.appendChild(document.createElement('base')); b.target = 'baseName';"
+     "const a = document.body.appendChild(document.createElement('a'));"
+     "a.href = 'javascript:void(opener.BaseLink = RTCPeerConnection)'; a.click(); b.remove();"
+     "await pause(1000); C = window.BaseLink;"},
+    {"link in a closed shadow root to a javascript: address in a new window",
+     "const r = document.body.appendChild(document.createElement('div'))"
+     ".attachShadow({mode: 'closed'});"
+     "r.innerHTML = \"<a target='shadowName' href='javascript:void(opener.ShadowNamed ="
+     " RTCPeerConnection)'>a</a>\"; r.firstChild.click(); await pause(1000);"
+     "C = window.ShadowNamed;"},
+    {"click on a node shown in a closed shadow root through a link to a new window",
+     "const h = document.body.appendChild(document.createElement('div'));"
+     "h.attachShadow({mode: 'closed'}).innerHTML = \"<a target='slotName' href="
+     "'javascript:void(opener.SlotLink = RTCPeerConnection)'><slot></slot></a>\";"
+     "h.appendChild(document.createElement('span')).click(); await pause(1000);"
+     "C = window.SlotLink;"},
+    {"button sending a form to a javascript: address in a new window",
+     "const f = document.body.appendChild(document.createElement('form')); f.action = 'frame.htm';"
+     "const b = f.appendChild(document.createElement('button')); b.formTarget = 'buttonName';"
+     "b.formAction = 'javascript:void(opener.ButtonForm = RTCPeerConnection)'; b.click();"
+     "await pause(1000); C = window.ButtonForm;"},
+    {"form asked to send itself to a javascript: address in a new window",
+     "const f = document.body.appendChild(document.createElement('form')); f.target = 'askedName';"
+     "f.action = 'javascript:void(opener.AskedForm = RTCPeerConnection)'; f.requestSubmit();"
+     "await pause(1000); C = window.AskedForm;"},
+    {"javascript: address of a frame in a closed shadow root that joins the page later",
+     "const h = document.createElement('div'); const r = h.attachShadow({mode: 'closed'});"
+     "r.innerHTML = \"<iframe src='javascript:void(parent.JoinedLater = RTCPeerConnection)'>"
+     "</iframe>\"; await pause(0); document.body.appendChild(h); await pause(500);"
+     "C = window.JoinedLater;"},
+    {"javascript: address given to a frame in a closed shadow root out of the page",
+     "const h = document.createElement('div'); const r = h.attachShadow({mode: 'closed'});"
+     "r.innerHTML = '<iframe></iframe>'; await pause(0);"
+     "r.firstChild.src = 'javascript:void(parent.GivenOut = RTCPeerConnection)';"
+     "await pause(0); document.body.appendChild(h); await pause(500); C = window.GivenOut;"},
     {"empty window", "const w = window.open(''); C = w && w.RTCPeerConnection;"},
     {"frame made in an empty window",
      "const w = window.open(''); if (w) { const d = w.document;"

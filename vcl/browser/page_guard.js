@@ -34,8 +34,11 @@
 //   makes every later change of its document slower, so a document whose source the
 //   program read and found to make no frame goes without it (framelessSources), until
 //   markup written into it can make one.
-// Frames in shadow trees are no window's indexed or named children, so only their elements
-// hand them out. document.open removes a document's listeners: they are added again after it.
+// Frames in shadow trees are no window's indexed or named children: every shadow root is
+// watched, and the frames that come into it are guarded before any task can run code in them.
+// A javascript: address runs in the window it is followed in, whatever document that holds, so
+// a link or form follows one only in its own document's window.
+// document.open removes a document's listeners: they are added again after it.
 // Nothing the script calls once the page has run is looked up anew, and the pieces it puts in
 // place cannot be reconfigured, so a page cannot take them apart.
 (() => {
@@ -522,7 +525,10 @@
   const watchParser = (view, doc) => {
     if (!view || hasKey(parsers, doc)) return;
     try {
-      const observer = new Observer(() => reachChildren(view));
+      const observer = new Observer(records => {
+        reachChildren(view);
+        takeDeclaredRoots(records);
+      });
       observe(observer, doc, { __proto__: null, childList: true, subtree: true });
       setKey(parsers, doc, observer);
       listen(view, 'readystatechange', onReady, true);
@@ -533,6 +539,7 @@
   const watch = (view, doc) => {
     try { listen(view, 'load', onLoad, true); } catch { /* closed */ }
     try { listen(doc, 'load', onLoad, true); } catch { /* closed */ }
+    try { watchActivations(view); } catch { /* closed */ }
     if (hasKey(parsers, doc)) {
       try { listen(view, 'readystatechange', onReady, true); } catch { /* closed */ }
       try { listen(doc, 'DOMContentLoaded', onParsed, true); } catch { /* closed */ }
@@ -1124,6 +1131,317 @@
       }, 'value').set);
     }
   };
+  // A javascript: address runs its code in the window it is followed in, in the document that
+  // window holds then. A window the guard has not reached (one a link or a form opens by a new
+  // name, a frame in a shadow tree) holds an empty document no script of ours ran in. So a link
+  // or a form follows such an address only in its own document's window, which is guarded:
+  // one aimed at any other target is not followed (the usual javascript:void(0) link has none).
+  const svg = 'http://www.w3.org/2000/svg';
+  const xlink = 'http://www.w3.org/1999/xlink';
+  const getAttributeNS = uncurry(Element.prototype.getAttributeNS);
+  const hasAttribute = uncurry(Element.prototype.hasAttribute);
+  const selectInDocument = uncurry(Document.prototype.querySelector);
+  const formOfButton = getter(HTMLButtonElement.prototype, 'form');
+  const formOfInput = getter(HTMLInputElement.prototype, 'form');
+  const hostOf = getter(ShadowRoot.prototype, 'host');
+  const elementSlotOf = getter(Element.prototype, 'assignedSlot');
+  const textSlotOf = getter(Text.prototype, 'assignedSlot');
+  const composedPathOf = uncurry(Event.prototype.composedPath);
+  const eventTypeOf = getter(Event.prototype, 'type');
+  const cancel = uncurry(Event.prototype.preventDefault);
+  const submitterOf = getter(SubmitEvent.prototype, 'submitter');
+  // The address parser drops leading C0 controls and spaces, and tabs and newlines anywhere,
+  // and a scheme is matched in any case.
+  const scriptScheme = 'javascript:';
+  const isScriptAddress = value => {
+    if (typeof value !== 'string') return false;
+    let at = 0;
+    while (at < value.length && charCodeAt(value, at) <= 32) at++;
+    let scheme = '';
+    for (; at < value.length && scheme.length < scriptScheme.length; at++) {
+      const c = charCodeAt(value, at);
+      if (c !== 9 && c !== 10 && c !== 13) scheme += value[at];
+    }
+    return toLowerCase(scheme) === scriptScheme;
+  };
+  // Whether a navigation aimed at this target (an attribute's value, or null) leaves the
+  // window of the document: no target means the document's base target.
+  const leavesWindow = (doc, target) => {
+    let name = target;
+    if (name === null || name === '') {
+      const base = selectInDocument(doc, 'base[target]');
+      name = base === null ? null : getAttribute(base, 'target');
+    }
+    return name !== null && name !== '' && toLowerCase(name) !== '_self';
+  };
+  const sendsScriptElsewhere = (form, submitter) => {
+    const by = submitter !== null && submitter !== undefined ? submitter : null;
+    const action = by !== null && hasAttribute(by, 'formaction') ? getAttribute(by, 'formaction')
+      : getAttribute(form, 'action');
+    if (!isScriptAddress(action)) return false;
+    const target = by !== null && hasAttribute(by, 'formtarget') ? getAttribute(by, 'formtarget')
+      : getAttribute(form, 'target');
+    return leavesWindow(ownerOf(form), target);
+  };
+  const quietButtons = { __proto__: null, reset: true, button: true };
+  const submitInputs = { __proto__: null, submit: true, image: true };
+  // Whether activating this element follows a javascript: address out of its window.
+  const followsScriptElsewhere = element => {
+    const space = namespaceOf(element);
+    const name = localNameOf(element);
+    if (space === xhtml) {
+      if (name === 'a' || name === 'area') {
+        return isScriptAddress(getAttribute(element, 'href')) &&
+          leavesWindow(ownerOf(element), getAttribute(element, 'target'));
+      }
+      if (name === 'button') {
+        const type = getAttribute(element, 'type');
+        if (type !== null && quietButtons[toLowerCase(type)]) return false;
+        const form = formOfButton(element);
+        return form !== null && sendsScriptElsewhere(form, element);
+      }
+      if (name === 'input') {
+        const type = getAttribute(element, 'type');
+        if (type === null || !submitInputs[toLowerCase(type)]) return false;
+        const form = formOfInput(element);
+        return form !== null && sendsScriptElsewhere(form, element);
+      }
+      return false;
+    }
+    if (space !== svg || name !== 'a') return false;
+    return (isScriptAddress(getAttribute(element, 'href')) ||
+      isScriptAddress(getAttributeNS(element, xlink, 'href')) ||
+      isScriptAddress(getAttribute(element, 'xlink:href'))) &&
+      (getAttributeNS(element, xlink, 'show') !== null ||
+        leavesWindow(ownerOf(element), getAttribute(element, 'target')));
+  };
+  // A click reaches the elements on its way up from where it is given: through the slots
+  // nodes are shown in and out of shadow trees, as the engine's event path goes, which is
+  // also the way a click given to a node out of any document takes.
+  // A closed root's slots are not named by the nodes shown in them, so they are looked for
+  // among the slots of the closed roots pages made (closedRoots, filled as they are made).
+  const closedRoots = new WeakMap(); // hosts, to the closed shadow roots pages made on them
+  const modeOf = getter(ShadowRoot.prototype, 'mode');
+  const assignedOf = uncurry(HTMLSlotElement.prototype.assignedNodes);
+  const hostOrNull = node => {
+    try { return hostOf(node); } catch { return null; }
+  };
+  const slotOf = (node, type) => {
+    const open = type === 1 ? elementSlotOf(node) : type === 3 ? textSlotOf(node) : null;
+    if (open !== null) return open;
+    const parent = parentOf(node);
+    const root = parent === null ? undefined : lookUp(closedRoots, parent);
+    if (root === undefined) return null;
+    const slots = selectAllInFragment(root, 'slot');
+    for (let i = 0, n = countOf(slots); i < n; i++) {
+      const assigned = assignedOf(slots[i]);
+      for (let k = 0; k < assigned.length; k++) if (assigned[k] === node) return slots[i];
+    }
+    return null;
+  };
+  const clickFollowsScriptElsewhere = node => {
+    for (let n = node; n !== null;) {
+      const type = nodeTypeOf(n);
+      if (type === 1 && followsScriptElsewhere(n)) return true;
+      let up = slotOf(n, type);
+      if (up === null) up = parentOf(n);
+      n = up !== null ? up : type === 11 ? hostOrNull(n) : null;
+    }
+    return false;
+  };
+  // A click the user gives inside a closed root shows the window only its host: the root's
+  // own listener sees more, but the page's listeners come before it and can stop the click on
+  // its way. So a click on such a host is not followed if anything in its root would follow
+  // a javascript: address out of the window.
+  const rootFollowsScriptElsewhere = root => {
+    const found = selectAllInFragment(root, '*');
+    for (let i = 0, n = countOf(found); i < n; i++) {
+      const element = found[i];
+      if (followsScriptElsewhere(element)) return true;
+      const inner = lookUp(closedRoots, element);
+      if (inner !== undefined && rootFollowsScriptElsewhere(inner)) return true;
+    }
+    return false;
+  };
+  const pathFollowsScriptElsewhere = path => {
+    for (let i = 0; i < path.length; i++) {
+      const node = path[i];
+      try {
+        if (nodeTypeOf(node) !== 1) continue;
+      } catch { continue; } // a window
+      if (followsScriptElsewhere(node)) return true;
+      const root = lookUp(closedRoots, node);
+      if (root !== undefined && rootFollowsScriptElsewhere(root)) return true;
+    }
+    return false;
+  };
+  const onActivation = event => {
+    try {
+      if (pathFollowsScriptElsewhere(composedPathOf(event))) cancel(event);
+    } catch { /* no event */ }
+  };
+  const onSubmit = event => {
+    try {
+      if (sendsScriptElsewhere(targetOf(event), submitterOf(event))) cancel(event);
+    } catch { /* not a form's */ }
+  };
+  // The window's, and each shadow root's, listeners come first in the capturing phase, before
+  // the page's; clicks and submissions given by script go through the wrappers below.
+  const watchActivations = target => {
+    listen(target, 'click', onActivation, true);
+    listen(target, 'submit', onSubmit, true);
+  };
+
+  // Frames in shadow trees are no window's indexed or named children. Every shadow root a page
+  // makes is watched, and the frames that come into it are guarded at the microtask after,
+  // before any task can follow an address in them. A frame whose tree is out of any document
+  // has no window yet; if its address is a javascript: one, it goes without it until the tree
+  // joins a document: the frame then loads its empty document at once, is guarded at that
+  // load, and gets its address back.
+  const iframeWindowOf = getter(HTMLIFrameElement.prototype, 'contentWindow');
+  const frameWindowOf = getter(HTMLFrameElement.prototype, 'contentWindow');
+  const windowOfFrame = element => {
+    try { return iframeWindowOf(element); } catch { /* not an iframe */ }
+    try { return frameWindowOf(element); } catch { return null; }
+  };
+  const rootNodeOf = uncurry(Node.prototype.getRootNode);
+  const parked = new WeakMap(); // frames out of any document, to the addresses they go without
+  const guardShadowFrames = root => {
+    const found = selectAllInFragment(root, 'iframe,frame');
+    for (let i = 0, n = countOf(found); i < n; i++) {
+      const element = found[i];
+      const view = windowOfFrame(element);
+      if (view !== null) {
+        guard(view);
+        continue;
+      }
+      const src = getAttribute(element, 'src');
+      if (src !== null) forget(parked, element);
+      if (!isScriptAddress(src)) continue;
+      setKey(parked, element, src);
+      removeAttribute(element, 'src');
+    }
+  };
+  const onShadowChange = records => {
+    let last = null;
+    for (let i = 0; i < records.length; i++) {
+      try {
+        const root = rootNodeOf(recordTargetOf(records[i]));
+        if (root === last || nodeTypeOf(root) !== 11) continue;
+        last = root;
+        guardShadowFrames(root);
+      } catch { /* gone */ }
+    }
+  };
+  const onShadowLoad = event => {
+    onLoad(event);
+    const element = targetOf(event);
+    const view = windowOfFrame(element);
+    if (view === null) return;
+    guard(view);
+    if (!hasKey(parked, element)) return;
+    const src = lookUp(parked, element);
+    forget(parked, element);
+    if (getAttribute(element, 'src') !== null) return;
+    stopEvent(event);
+    setAttribute(element, 'src', src);
+  };
+  const shadowFilter = ['src'];
+  let shadowWatch = null;
+  const watchShadow = root => {
+    try {
+      watchActivations(root);
+      listen(root, 'load', onShadowLoad, true);
+      if (shadowWatch === null) shadowWatch = new Observer(onShadowChange);
+      observe(shadowWatch, root, {
+        __proto__: null, childList: true, subtree: true, attributes: true,
+        attributeFilter: shadowFilter,
+      });
+    } catch { /* no root */ }
+  };
+  // The parser makes a declarative shadow root of a template element and takes the template
+  // out, empty. An open root is watched as a script-made one is; nothing of ours can reach
+  // into a closed one, so its host is taken out of the document before any address of its
+  // frames is followed (the microtask this runs in comes first), and the page goes without it.
+  const removedOf = getter(MutationRecord.prototype, 'removedNodes');
+  const templateContentOf = getter(HTMLTemplateElement.prototype, 'content');
+  const shadowRootOf = getter(Element.prototype, 'shadowRoot');
+  const declaredRoot = node => {
+    try {
+      return nodeNameOf(node) === 'TEMPLATE' && templateContentOf(node) === null;
+    } catch { return false; }
+  };
+  const takeDeclaredRoots = records => {
+    for (let i = 0; i < records.length; i++) {
+      const removed = removedOf(records[i]);
+      for (let k = 0, n = countOf(removed); k < n; k++) {
+        if (!declaredRoot(removed[k])) continue;
+        const host = recordTargetOf(records[i]);
+        try {
+          const root = shadowRootOf(host);
+          if (root !== null) {
+            watchShadow(root);
+            guardShadowFrames(root);
+          } else if (parentOf(host) !== null) {
+            removeChild(parentOf(host), host);
+          }
+        } catch { /* gone */ }
+      }
+    }
+  };
+  const wrapScriptAddresses = view => {
+    const element = view.Element && view.Element.prototype;
+    const attach = element && element.attachShadow;
+    if (typeof attach === 'function') {
+      fix(element, 'attachShadow', {
+        attachShadow() {
+          const root = apply(attach, this, arguments);
+          if (modeOf(root) === 'closed') setKey(closedRoots, this, root);
+          watchShadow(root);
+          return root;
+        },
+      }.attachShadow, true);
+    }
+    const html = view.HTMLElement && view.HTMLElement.prototype;
+    const click = html && html.click;
+    if (typeof click === 'function') {
+      fix(html, 'click', {
+        click() {
+          let refused = false;
+          try { refused = clickFollowsScriptElsewhere(this); } catch { /* no node */ }
+          if (!refused) apply(click, this, arguments);
+        },
+      }.click, true);
+    }
+    const targets = view.EventTarget && view.EventTarget.prototype;
+    const dispatch = targets && targets.dispatchEvent;
+    if (typeof dispatch === 'function') {
+      fix(targets, 'dispatchEvent', {
+        dispatchEvent(event) {
+          let refused = false;
+          try {
+            refused = eventTypeOf(event) === 'click' && clickFollowsScriptElsewhere(this);
+          } catch { /* no node, or no event */ }
+          return refused ? false : apply(dispatch, this, arguments);
+        },
+      }.dispatchEvent, true);
+    }
+    const forms = view.HTMLFormElement && view.HTMLFormElement.prototype;
+    const names = ['submit', 'requestSubmit'];
+    for (let i = 0; i < names.length; i++) {
+      const original = forms && forms[names[i]];
+      if (typeof original !== 'function') continue;
+      fix(forms, names[i], {
+        [names[i]]() {
+          let refused = false;
+          try { refused = sendsScriptElsewhere(this, arguments[0]); } catch { /* no form */ }
+          if (!refused) return apply(original, this, arguments);
+          return undefined;
+        },
+      }[names[i]], true);
+    }
+  };
+
   const wrapRealm = view => {
     const node = view.Node && view.Node.prototype;
     if (!node || isIn(wrapped, node)) return;
@@ -1131,6 +1449,7 @@
     wrapInsertions(view);
     wrapListening(view.EventTarget && view.EventTarget.prototype);
     wrapSandboxSetters(view);
+    wrapScriptAddresses(view);
     const owners = ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'];
     for (let i = 0; i < owners.length; i++) {
       const type = view[owners[i]];

@@ -1,0 +1,77 @@
+// A javascript: address that stays in its document's own window is still followed: links and
+// forms without a target or aimed at _self, and frames in shadow trees given one as their
+// address, also when the tree joins the page only later. (Those aimed at other windows are in
+// the WebRTC route table, which shows they are not.)
+#include "tests/support/temp_folder.h"
+#include "vcl/browser/qtwebengine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+const char* const kPage =
+    "<!DOCTYPE html><html><body><form id='plain' action='javascript:ran(\"form\")'>"
+    "<button id='button'>send</button></form>"
+    "<script>"
+    "const found = []; window.ran = name => { found.push(name); };"
+    "const pause = ms => new Promise(r => setTimeout(r, ms));"
+    "const link = (href, target) => { const a = document.createElement('a'); a.href = href;"
+    "  if (target !== null) a.target = target; return document.body.appendChild(a); };"
+    "onload = async () => {"
+    "  link('javascript:ran(\"link\")', null).click();"
+    "  link(' JavaScript:ran(\"link to _SELF\")', '_SELF').click();"
+    "  link('javascript:ran(\"link given a click event\")', null)"
+    "    .dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true}));"
+    "  await pause(300);"
+    "  document.getElementById('plain').submit(); await pause(300);"
+    "  document.getElementById('plain').action = 'javascript:ran(\"button\")';"
+    "  document.getElementById('button').click(); await pause(300);"
+    "  const host = document.body.appendChild(document.createElement('div'));"
+    "  const root = host.attachShadow({mode: 'closed'});"
+    "  root.innerHTML = \"<a href='javascript:ran(&quot;link in a closed shadow root&quot;)'>"
+    "a</a><iframe src='javascript:void parent.ran(&quot;frame in a closed shadow root&quot;)'>"
+    "</iframe>\";"
+    "  root.firstChild.click();"
+    "  const later = document.createElement('div');"
+    "  later.attachShadow({mode: 'open'}).innerHTML ="
+    "    \"<iframe src='javascript:void parent.ran(&quot;frame of a tree joined later&quot;)'>"
+    "</iframe>\";"
+    "  await pause(100); document.body.appendChild(later); await pause(500);"
+    "  document.title = 'followed ' + JSON.stringify(found); };"
+    "</script></body></html>";
+
+TEST(ScriptAddresses, ThoseThatStayInTheirWindowAreFollowed) {
+    testing_support::TTempFolder folder;
+    const std::string page = folder.Touch("addresses/page.htm", kPage);
+    vcl::TQtWebEngine pane;
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
+    pane.Navigate(
+        vcl::TNavigation{u"page.htm", QUrl::fromLocalFile(QString::fromStdString(page)), 0});
+    const QString prefix = QStringLiteral("followed ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.View()->title().startsWith(prefix); }, 60000))
+        << pane.View()->title().toStdString();
+    std::set<std::string> followed;
+    for (const auto& name :
+         QJsonDocument::fromJson(pane.View()->title().mid(prefix.size()).toUtf8()).array())
+        followed.insert(name.toString().toStdString());
+    const std::set<std::string> expected = {"link",
+                                            "link to _SELF",
+                                            "link given a click event",
+                                            "form",
+                                            "button",
+                                            "link in a closed shadow root",
+                                            "frame in a closed shadow root",
+                                            "frame of a tree joined later"};
+    EXPECT_EQ(followed, expected);
+}
+
+} // namespace
