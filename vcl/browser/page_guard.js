@@ -870,10 +870,14 @@
   // no frame was written into and whose window defines no custom elements: such a write has
   // nothing to be cut at, and the document is only watched again if the write opened it.
   // quickRoot gives the document's root element before such a write, or `none` for a write
-  // that goes the whole way.
+  // that goes the whole way. The markup is looked at by one search of its own, which finds what
+  // namesFrames and a script's tag find, without making a lower-case copy: a name in any case,
+  // or a last '<' that no '>' follows (the pattern is linear: [^<>]* stops at the next '<').
+  // Only a write that then goes the whole way leaves its match in the page's RegExp.lastMatch.
+  const quickStop = /frame|object|embed|<script|<[^<>]*$/i;
+  const search = uncurry(RegExp.prototype.exec);
   const quickRoot = (doc, markup) => {
-    const lower = toLowerCase(markup);
-    if (namesFrames(lower) || indexOf(lower, '<script') >= 0 || isIn(framing, doc)) return none;
+    if (search(quickStop, markup) !== null || isIn(framing, doc)) return none;
     try {
       const root = rootOf(doc);
       return isIn(customised, registryOfDocument(doc)) ? none : root;
