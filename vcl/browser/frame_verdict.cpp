@@ -19,9 +19,11 @@ bool endsName(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
 }
 
+// A template can be the parser's declarative shadow root, whose frames and links the guard
+// looks at when it watches the parse.
 bool namesFrame(std::string_view lowerName) {
-    static constexpr std::array<std::string_view, 5> words = {"frame", "object", "embed", "portal",
-                                                              "applet"};
+    static constexpr std::array<std::string_view, 6> words = {"frame",  "object", "embed",
+                                                              "portal", "applet", "template"};
     for (const std::string_view word : words)
         if (lowerName.find(word) != std::string_view::npos)
             return true;

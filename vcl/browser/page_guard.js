@@ -546,11 +546,12 @@
     }
   };
   // Whether markup (in lower case) can make a frame: the tag of a frame, a frameset, an
-  // object or an embed names itself, and a tag cut off at the end can be finished by what
-  // follows it.
+  // object or an embed names itself, a template can be a declarative shadow root (see
+  // takeDeclaredRoots), and a tag cut off at the end can be finished by what follows it.
   const namesFrames = lower =>
     indexOf(lower, 'frame') >= 0 || indexOf(lower, 'object') >= 0 ||
-    indexOf(lower, 'embed') >= 0 || lastIndexOf(lower, '<') > lastIndexOf(lower, '>');
+    indexOf(lower, 'embed') >= 0 || indexOf(lower, 'template') >= 0 ||
+    lastIndexOf(lower, '<') > lastIndexOf(lower, '>');
   const rewatch = doc => {
     try {
       const view = viewOf(doc);
@@ -874,7 +875,7 @@
   // namesFrames and a script's tag find, without making a lower-case copy: a name in any case,
   // or a last '<' that no '>' follows (the pattern is linear: [^<>]* stops at the next '<').
   // Only a write that then goes the whole way leaves its match in the page's RegExp.lastMatch.
-  const quickStop = /frame|object|embed|<script|<[^<>]*$/i;
+  const quickStop = /frame|object|embed|template|<script|<[^<>]*$/i;
   const search = uncurry(RegExp.prototype.exec);
   const quickRoot = (doc, markup) => {
     if (search(quickStop, markup) !== null || isIn(framing, doc)) return none;

@@ -41,6 +41,8 @@ TEST(FrameVerdict, OnlySourcesThatCannotMakeAFrameGoUnwatched) {
         {"embed after a newline", "<p>x<embed\nsrc=a.htm>", false},
         {"portal", "<portal src=a.htm>", false},
         {"applet", "<applet code=x>", false},
+        {"template, which can be a shadow root", "<div><template shadowroot=closed><a>x</a>",
+         false},
         {"a name that holds a word", "<x-frame-holder></x-frame-holder>", false},
         {"foreignObject", "<svg><foreignObject></foreignObject></svg>", false},
         {"an end tag", "<p>x</iframe>", false},
