@@ -74,4 +74,27 @@ TEST(ScriptAddresses, ThoseThatStayInTheirWindowAreFollowed) {
     EXPECT_EQ(followed, expected);
 }
 
+// The parser's closed shadow root cannot be looked into, so its host is taken out before
+// anything in it can follow an address; also in a page whose source names no frame, where a
+// link in it could otherwise be clicked by the user.
+TEST(ScriptAddresses, AParsedClosedShadowRootIsTakenOut) {
+    testing_support::TTempFolder folder;
+    const std::string page = folder.Touch(
+        "addresses/declared.htm",
+        "<!DOCTYPE html><html><body><div id='closed'><template shadowroot='closed'>"
+        "<a target='elsewhere' href='javascript:void 0'>a</a></template></div>"
+        "<div id='open'><template shadowroot='open'><p>p</p></template></div><script>"
+        "document.title = 'declared ' + (document.getElementById('closed') ? 'kept' : 'gone') +"
+        " ' ' + (document.getElementById('open').shadowRoot ? 'kept' : 'gone');</script>");
+    vcl::TQtWebEngine pane;
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
+    pane.Navigate(
+        vcl::TNavigation{u"declared.htm", QUrl::fromLocalFile(QString::fromStdString(page)), 0});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pane.View()->title().startsWith(QStringLiteral("declared ")); }, 60000))
+        << pane.View()->title().toStdString();
+    EXPECT_EQ(pane.View()->title().toStdString(), "declared gone kept");
+}
+
 } // namespace
