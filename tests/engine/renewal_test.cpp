@@ -6,8 +6,7 @@
 // the panes are idle, a fresh renderer that takes its next page (its page is not loaded
 // again, and a scrolled page keeps its place), and the renderer it replaces goes while the
 // spare's page loads, its last frame shown in its place; while a pane's pages take much of a
-// fresh renderer, each comes in a spare; while the user pages fast, so does a renderer due
-// its renewal at the next page; a pane dropped takes its views and renderers with it.
+// fresh renderer, each comes in a spare; a pane dropped takes its views and renderers with it.
 // Every wait has a time limit, so that a regression fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
@@ -28,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -283,47 +281,6 @@ TEST_F(EngineTest, WhileAPanesPagesTakeMuchOfAFreshRendererEachComesInASpare) {
     Form->ShowInPane(vcl::WideString(Dir.Touch("green-again.htm", ColourPage(Green))), 1, 0);
     EXPECT_TRUE(PaneShows(1, Green));
     EXPECT_NE(PaneView(1)->page()->renderProcessPid(), second);
-    EXPECT_TRUE(Dialogs->empty());
-}
-
-TEST_F(EngineTest, WhileTheUserPagesFastARendererDueItsRenewalGetsASpare) {
-    // No page is heavy here, so that only the user's looks decide; a brief look is one of
-    // less than two seconds, so that a loaded machine's slow frames do not make it long.
-    kelmora::ScopedOverride<vcl::TRendererLimits> limits(
-        vcl::RendererLimits,
-        std::make_unique<vcl::TRendererLimits>(vcl::TRendererLimits{
-            .BriefLookMs = 2000, .HeavyPageBytes = std::numeric_limits<std::int64_t>::max()}));
-    const auto show = [&](const std::string& name, const std::string& page, const QColor& colour) {
-        Form->ShowInPane(vcl::WideString(Dir.Touch(name, page)), 1, 0);
-        return PaneShows(1, colour);
-    };
-    const int shareTakenMs = 3 * vcl::RendererLimits->ProbeIntervalMs;
-    ASSERT_TRUE(show("green.htm", ColourPage(Green), Green));
-    QTest::qWait(vcl::RendererLimits->BriefLookMs + 500);
-
-    // Paging slowly: the renderer that grew is renewed at its next page, and has no spare.
-    ASSERT_TRUE(show("keeps.htm", KeepsPage(), Red));
-    const int grown = static_cast<int>(PaneView(1)->page()->renderProcessPid());
-    QTest::qWait(vcl::RendererLimits->BriefLookMs + 500);
-    EXPECT_EQ(RendererProcesses().size(), 1u);
-
-    // Two brief looks: the renderer that grew gets a spare; its page stays, and is not
-    // loaded again.
-    ASSERT_TRUE(show("blue.htm", ColourPage(Blue), Blue));
-    EXPECT_NE(PaneView(1)->page()->renderProcessPid(), grown);
-    QTest::qWait(shareTakenMs);
-    ASSERT_TRUE(show("keeps-again.htm", KeepsPage(), Red));
-    QPointer<QWebEnginePage> shown = PaneView(1)->page();
-    int loads = 0;
-    QObject::connect(shown, &QWebEnginePage::loadStarted, [&loads] { ++loads; });
-    // The renderer renewed at the blue page may still be on its way out.
-    EXPECT_TRUE(WaitUntil([&] {
-        std::vector<int> renderers = RendererProcesses();
-        std::erase(renderers, grown);
-        return renderers.size() == 2;
-    }));
-    EXPECT_EQ(PaneView(1)->page(), shown.data());
-    EXPECT_EQ(loads, 0);
     EXPECT_TRUE(Dialogs->empty());
 }
 

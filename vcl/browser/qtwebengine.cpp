@@ -119,11 +119,6 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
         TakeSpare();
     else if (decision.Action == TRendererAction::RenewNow)
         RenewPage();
-    if (!request.Url.isEmpty()) {
-        previousLook_ = LookMs();
-        shownAt_.invalidate();
-        sentPage_ = true;
-    }
     lastLoad_.start();
     idle_queue::Activity();
     page_->Open(request.Url.isEmpty() ? blank() : request.Url);
@@ -135,8 +130,6 @@ TPaneFacts TQtWebEngine::Facts() const {
     facts.Loading = page_ && page_->isLoading();
     facts.SinceLoadMs = lastLoad_.isValid() ? lastLoad_.elapsed() : -1;
     facts.Blank = !page_ || page_->url() == blank();
-    facts.LookMs = LookMs();
-    facts.PreviousLookMs = previousLook_;
     facts.HeavyRenewalsOwed = heavyRenewals_;
     facts.Preparing = spare_.page != nullptr;
     return facts;
@@ -148,12 +141,6 @@ TRendererDecision TQtWebEngine::Decide(TRendererMoment moment, int serial,
     const TRendererReadings readings =
         moment == TRendererMoment::Probe ? check->Readings() : check->ReadNow();
     return DecideRenderer(moment, readings, facts);
-}
-
-std::int64_t TQtWebEngine::LookMs() const {
-    if (!sentPage_)
-        return -1;
-    return shownAt_.isValid() ? shownAt_.elapsed() : 0;
 }
 
 bool TQtWebEngine::Loading() const {
@@ -250,8 +237,6 @@ TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
         if (serial != current_)
             return;
         ShowWhenDrawn();
-        if (ok && page_->url() != blank())
-            shownAt_.start();
         if (ok)
             AskForIdleRenewal();
     });

@@ -76,8 +76,6 @@ private:
     TPaneFacts Facts() const;
     // The policy's word on the page of `serial` (the pane's or its spare's) at `moment`.
     TRendererDecision Decide(TRendererMoment moment, int serial, const TPaneFacts& facts) const;
-    // How long the user has looked at the pane's page: 0 while it loads, -1 before any.
-    std::int64_t LookMs() const;
     // Whether the pane's page is loading (a stuck load holds nothing up).
     bool Loading() const;
     void Probed(int serial);
@@ -115,11 +113,6 @@ private:
     bool scrollBars_ = true;
     bool keepsHistory_ = false;
     QElapsedTimer lastLoad_;
-    // Since the pane's page (not a blank one) loaded; invalid while the next one loads. How
-    // long the user looked at the page before (-1: none yet).
-    QElapsedTimer shownAt_;
-    std::int64_t previousLook_ = -1;
-    bool sentPage_ = false;
     // What tells of the frames a spare's view draws once its page has loaded.
     QMetaObject::Connection drawing_;
     int heavyRenewals_ = 0;

@@ -32,12 +32,6 @@ bool busy(const TRendererReadings& r, const TRendererLimits& limits) {
     return r.SinceAnswerMs > limits.BusyMs;
 }
 
-// Whether the user looked at this page and the one before it only briefly.
-bool pagingFast(const TPaneFacts& pane, const TRendererLimits& limits) {
-    const auto brief = [&](std::int64_t ms) { return ms >= 0 && ms < limits.BriefLookMs; };
-    return brief(pane.LookMs) && brief(pane.PreviousLookMs);
-}
-
 bool owesHeavyRenewal(const TRendererReadings& r, const TPaneFacts& pane) {
     return pane.HeavyRenewalsOwed > 0 && r.PagesShown > 0;
 }
@@ -89,11 +83,8 @@ TRendererDecision atIdle(const TRendererReadings& r, const TPaneFacts& pane,
     const int owed = pane.HeavyRenewalsOwed;
     // The spare changes nothing the pane shows: a page scrolled, in use or still at work
     // keeps its place and its renderer until the pane's next page.
-    // Renewed at its next page for its growth anyway: while the user pages fast, the spare
-    // takes the renderer's start off the wait.
-    const bool dueFast = pagingFast(pane, limits) && growth(r) > limits.MaxGrowthBytes;
     const bool wanted = limits.PrepareSpares && !pane.KeepsHistory && !pane.Blank &&
-                        !pane.Preparing && (holdsHeavyPages(r, pane, limits) || dueFast);
+                        !pane.Preparing && holdsHeavyPages(r, pane, limits);
     return {wanted ? Action::PrepareSpare : Action::Keep, owed};
 }
 

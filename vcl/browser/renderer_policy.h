@@ -18,16 +18,11 @@
 // - A renewal at a page change puts a renderer's start on the user's wait. So while the
 //   panes are idle, a pane whose renderer holds what heavy pages left behind prepares a
 //   spare (idle_renewal.h): a fresh page and renderer that takes the pane's next address.
-//   Heavy renderers, and light ones only while the user pages fast: a renderer that grew a
-//   little is renewed at its next page, which costs less than the slower first pages of a
-//   young renderer would at every page, and a spare at rest holds memory of its own (light
-//   renderers come due together, all nine panes every few pages: their spares would cost
-//   more memory than their renewals cost time). But while the user pages fast (a key held
-//   down, quick clicks) the page changes come close together, one of them is the page the
-//   user stops at, and a renewal at it is most of the wait: there a renderer that will be
-//   renewed at its next page gets a spare, started during the look instead of on the wait.
-//   It replaces that renewal, so no more renderers start than without it; it lives for the
-//   rest of one brief look, and there are none after longer looks.
+//   Only heavy renderers: a renderer that grew a little is renewed at its next page, which
+//   costs less than the slower first pages of a young renderer would at every page, and a
+//   spare at rest holds memory of its own (light renderers come due together, all nine
+//   panes every few pages: their spares would cost more memory than their renewals cost
+//   time).
 #pragma once
 
 #include "seam/seam.h"
@@ -62,9 +57,6 @@ struct TRendererLimits {
     // renewed at its next page. The limit is the same for every page: what paging costs is
     // what the renderers keep beyond a fresh renderer with one page.
     std::int64_t MaxGrowthBytes = std::int64_t(2) << 20;
-    // The user pages fast while the last two looks at the pane's pages were each shorter
-    // than BriefLookMs.
-    int BriefLookMs = 500;
     // A renderer that grew by more than this over its first page or two held heavy pages:
     // the pane's next HeavyRenewals pages each come in a fresh renderer, then it measures
     // again. A fresh renderer that started empty (a spare) and took more than this for its
@@ -121,10 +113,6 @@ struct TPaneFacts {
     bool Loading = false;
     // Since it was last sent an address; -1: never.
     std::int64_t SinceLoadMs = -1;
-    // How long the user has looked at the page it shows (since that page loaded; 0 while it
-    // loads) and looked at the page before it; -1: no such page.
-    std::int64_t LookMs = -1;
-    std::int64_t PreviousLookMs = -1;
     // It shows a blank page.
     bool Blank = false;
     // How many of the next pages are owed a fresh renderer for heavy pages.

@@ -186,41 +186,6 @@ TEST(RendererPolicy, AtAPageChangeAStuckBusyOrGrownRendererIsRenewed) {
     Check(cases);
 }
 
-TEST(RendererPolicy, WhileTheUserPagesFastARendererDueItsRenewalGetsASpare) {
-    const TRendererMoment idle = TRendererMoment::Idle;
-    // The user has looked at the page shown and at the one before for these times.
-    const auto looked = [](std::int64_t look, std::int64_t previous) {
-        return With(Shown(), [&](auto& f) {
-            f.LookMs = look;
-            f.PreviousLookMs = previous;
-        });
-    };
-    const auto fast = looked(120, 250);
-    const TRendererReadings due = Grown(2 * MB + 1);
-    const Case cases[] = {
-        {"grew past the limit", idle, due, fast, TRendererAction::PrepareSpare, 0},
-        {"grew up to the limit", idle, Grown(2 * MB), fast, TRendererAction::Keep, 0},
-        {"growth not known", idle, With(due, [](auto& r) { r.OwnBytes = -1; }), fast,
-         TRendererAction::Keep, 0},
-        {"its page still loading before the one shown had loaded", idle, due, looked(0, 0),
-         TRendererAction::PrepareSpare, 0},
-        // One brief look is no fast paging, nor are looks of half a second.
-        {"a brief look after a long one", idle, due, looked(120, 1000), TRendererAction::Keep, 0},
-        {"a long look after a brief one", idle, due, looked(1000, 120), TRendererAction::Keep, 0},
-        {"looks of half a second", idle, due, looked(500, 499), TRendererAction::Keep, 0},
-        {"no page before", idle, due, looked(120, -1), TRendererAction::Keep, 0},
-        {"nothing shown", idle, due, looked(-1, -1), TRendererAction::Keep, 0},
-        // What rules out any spare.
-        {"spares switched off", idle, due, fast, TRendererAction::Keep, 0,
-         vcl::TRendererLimits{.PrepareSpares = false}},
-        {"a browser's pane", idle, due, With(fast, [](auto& f) { f.KeepsHistory = true; }),
-         TRendererAction::Keep, 0},
-        {"a spare already", idle, due, With(fast, [](auto& f) { f.Preparing = true; }),
-         TRendererAction::Keep, 0},
-    };
-    Check(cases);
-}
-
 TEST(RendererPolicy, WhileIdleOnlyAHeavyRendererGetsASpare) {
     const TRendererMoment idle = TRendererMoment::Idle;
     const TRendererReadings heavy = Grown(4 * MB + 1);
