@@ -708,7 +708,9 @@ protected:
                     note(name);
                 return false;
             },
-            200000))
+            // The whole table takes 140-160 s beside the rest of the suite; a route that
+            // hangs still fails here, before ctest's own limit.
+            270000))
             << view->title().toStdString();
         const QJsonObject results = Results([view] { return view; }, 5000);
         QTest::qWait(1000);
