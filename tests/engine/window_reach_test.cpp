@@ -244,6 +244,36 @@ TEST(WindowReach, AWindowsNameStaysWithinTheFolderOfThePageThatSetIt) {
     window->close();
 }
 
+// The two ways the program shows a page in a window that keeps its history: a browser
+// window, and a pane with browser keys (as kelmora-single's). The window closes on every path.
+class TProgramLoads {
+public:
+    static constexpr int kRoutes = 2;
+    TProgramLoads() : window_(vcl::OpenBrowserWindow(QUrl())) {
+        pane_.EnableBrowserKeys();
+        pane_.Window()->resize(400, 300);
+        pane_.Window()->show();
+    }
+    ~TProgramLoads() { window_->close(); }
+    TProgramLoads(const TProgramLoads&) = delete;
+    TProgramLoads& operator=(const TProgramLoads&) = delete;
+
+    static const char* Name(int route) {
+        return route == 0 ? "in a browser window" : "in a pane that keeps its history";
+    }
+    void Load(int route, const QUrl& url) {
+        if (route == 0)
+            window_->Load(url);
+        else
+            pane_.Navigate(vcl::TNavigation{u"", url, 0});
+    }
+    QWebEngineView* View(int route) { return route == 0 ? window_->View() : pane_.View(); }
+
+private:
+    vcl::TBrowserWindow* window_;
+    vcl::TQtWebEngine pane_;
+};
+
 // A help topic can name the window of the viewer around it, and the program's next load, to
 // a page of a folder, brings that page into another renderer: the page finds no name there
 // either. The pane keeps its history, and so its page, as kelmora-single's does.
@@ -256,24 +286,11 @@ TEST(WindowReach, AHelpFilesWindowNameStaysBehindWhenAPageOfAFolderIsShown) {
                                "</script></head><body></body></html>");
     const QUrl page = QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/b/four.htm"));
     const QUrl viewer = kelmora::chm::UrlForFile(help.helpFile);
-    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(QUrl());
-    vcl::TQtWebEngine pane;
-    pane.EnableBrowserKeys();
-    pane.Window()->resize(400, 300);
-    pane.Window()->show();
-    const std::pair<const char*, std::function<void(const QUrl&)>> routes[] = {
-        {"in a browser window", [window](const QUrl& u) { window->Load(u); }},
-        {"in a pane that keeps its history",
-         [&pane](const QUrl& u) {
-             pane.Navigate(vcl::TNavigation{u"", u, 0});
-         }},
-    };
-    const std::function<QWebEngineView*()> views[] = {[window] { return window->View(); },
-                                                      [&pane] { return pane.View(); }};
-    for (int r = 0; r < 2; ++r) {
-        SCOPED_TRACE(routes[r].first);
-        const auto& view = views[r];
-        routes[r].second(viewer);
+    TProgramLoads loads;
+    for (int r = 0; r < TProgramLoads::kRoutes; ++r) {
+        SCOPED_TRACE(loads.Name(r));
+        const auto view = [&loads, r] { return loads.View(r); };
+        loads.Load(r, viewer);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return view()->url() == viewer && !view()->page()->isLoading(); }, 20000));
         // What a topic's "top.name = ..." does: the name of the viewer's window.
@@ -281,7 +298,7 @@ TEST(WindowReach, AHelpFilesWindowNameStaysBehindWhenAPageOfAFolderIsShown) {
         view()->page()->runJavaScript(QStringLiteral("window.name = 'NAME'"),
                                       [&](const QVariant&) { named = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return named; }, 10000));
-        routes[r].second(page);
+        loads.Load(r, page);
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 return view()->url() == page && !view()->page()->isLoading() &&
@@ -290,7 +307,6 @@ TEST(WindowReach, AHelpFilesWindowNameStaysBehindWhenAPageOfAFolderIsShown) {
             20000));
         EXPECT_EQ(view()->title().toStdString(), "name=none");
     }
-    window->close();
 }
 
 // A page leaves nothing in the window's history that a page of another folder, shown there
@@ -312,39 +328,25 @@ TEST(WindowReach, APageFindsNothingAPageOfAnotherFolderLeftInTheWindowsHistory) 
     auto url = [&](const char* path) {
         return QUrl::fromLocalFile(QString::fromStdString(folder.Path() + "/" + path));
     };
-    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(QUrl());
-    vcl::TQtWebEngine pane;
-    pane.EnableBrowserKeys();
-    pane.Window()->resize(400, 300);
-    pane.Window()->show();
-    const std::pair<const char*, std::function<void(const QUrl&)>> routes[] = {
-        {"in a browser window", [window](const QUrl& u) { window->Load(u); }},
-        {"in a pane that keeps its history",
-         [&pane](const QUrl& u) {
-             pane.Navigate(vcl::TNavigation{u"", u, 0});
-         }},
-    };
-    const std::function<QWebEngineView*()> views[] = {[window] { return window->View(); },
-                                                      [&pane] { return pane.View(); }};
-    for (int r = 0; r < 2; ++r) {
-        SCOPED_TRACE(routes[r].first);
-        const auto& view = views[r];
+    TProgramLoads loads;
+    for (int r = 0; r < TProgramLoads::kRoutes; ++r) {
+        SCOPED_TRACE(loads.Name(r));
+        const auto view = [&loads, r] { return loads.View(r); };
         // The engine learns an entry's state once its page has been left, so the page
         // of the other folder comes after a second page of the folder. Each page has
         // loaded before the next is sent: a pane gives a page that cuts a long load short
         // a fresh renderer, and with it a history of its own.
-        routes[r].second(url("a/one.htm"));
+        loads.Load(r, url("a/one.htm"));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return view()->title() == u"kept" && !view()->page()->isLoading(); }, 20000));
-        routes[r].second(url("a/two.htm"));
+        loads.Load(r, url("a/two.htm"));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return view()->title() == u"two" && !view()->page()->isLoading(); }, 20000));
-        routes[r].second(url("b/four.htm"));
+        loads.Load(r, url("b/four.htm"));
         static_cast<void>(
             QTest::qWaitFor([&] { return view()->title().startsWith(u"found:"); }, 20000));
         EXPECT_EQ(view()->title().toStdString(), "found:");
     }
-    window->close();
 }
 
 } // namespace
