@@ -634,12 +634,8 @@ void ExpectNoConstructor(const QJsonObject& results, const std::vector<Route>& t
 class WebRtcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        page_ = folder_.Touch("rtc/routes.htm", RoutesPage(kRoutes, udp_.Port(), tcp_.Port(),
-                                                           kParsedFrames + kXmlFrames));
-        layoutPage_ = folder_.Touch("rtc/layout.htm",
-                                    RoutesPage(kLayoutRoutes, udp_.Port(), tcp_.Port(), {}));
-        sandboxPage_ = folder_.Touch("rtc/sandbox.htm", RoutesPage(kSandboxRoutes, udp_.Port(),
-                                                                   tcp_.Port(), kSandboxedFrames));
+        layoutPage_ = Page("layout.htm", kLayoutRoutes);
+        sandboxPage_ = Page("sandbox.htm", kSandboxRoutes, kSandboxedFrames);
         folder_.Touch("rtc/frame.htm", "<html><body>frame</body></html>");
         folder_.Touch("rtc/framed.htm", "<html><body><iframe></iframe><object data='about:blank'>"
                                         "</object><embed type='text/html' src='frame.htm'>");
@@ -686,9 +682,16 @@ protected:
                                            "</p><iframe src='big.htm'></iframe></body></html>");
     }
 
+    // Writes a page of routes into the test folder, beside the frames and documents they use.
+    std::string Page(const std::string& name, const std::vector<Route>& table,
+                     const std::string& parsedFrames = {}) {
+        return folder_.Touch("rtc/" + name,
+                             RoutesPage(table, udp_.Port(), tcp_.Port(), parsedFrames));
+    }
+
     // Follows the page through its routes, counting the TCP connections to the TURN server
     // while each runs, then checks that every route was closed.
-    void ExpectClosed(QWebEngineView* view) {
+    void ExpectClosed(QWebEngineView* view, const std::vector<Route>& table) {
         std::map<std::string, int> connections;
         std::string route;
         int before = 0;
@@ -703,20 +706,20 @@ protected:
                 const QString title = view->title();
                 if (!title.startsWith(QStringLiteral("route ")))
                     return title.startsWith(QLatin1Char('{'));
-                const std::string name = kRoutes.at(title.mid(6).toUInt()).name;
+                const std::string name = table.at(title.mid(6).toUInt()).name;
                 if (name != route)
                     note(name);
                 return false;
             },
-            // The whole table takes 140-160 s beside the rest of the suite; a route that
-            // hangs still fails here, before ctest's own limit.
+            // A page of routes takes up to 2 s a route beside the rest of the suite; a
+            // route that hangs still fails here, before ctest's own limit.
             270000))
             << view->title().toStdString();
         const QJsonObject results = Results([view] { return view; }, 5000);
         QTest::qWait(1000);
         note({});
-        ExpectNoConstructor(results, kRoutes);
-        for (const Route& r : kRoutes)
+        ExpectNoConstructor(results, table);
+        for (const Route& r : table)
             EXPECT_EQ(connections[r.name], 0) << r.name;
         ExpectNothingSent();
     }
@@ -770,27 +773,47 @@ protected:
     TLoopbackServer udp_;
     TLoopbackServer tcp_;
     testing_support::TTempFolder folder_;
-    std::string page_;
     std::string layoutPage_;
     std::string sandboxPage_;
 };
 
-TEST_F(WebRtcTest, APaneFindsNoPeerConnectionByAnyRoute) {
+// The routes of kRoutes are tried in three pages of about a third each (the last route,
+// which alters what the guard calls, stays last), so that each test stays well inside
+// ctest's time.
+class WebRtcRoutesTest : public WebRtcTest, public ::testing::WithParamInterface<int> {
+public:
+    static constexpr int kParts = 3;
+
+protected:
+    static std::vector<Route> Part(int part) {
+        const auto at = [](int p) {
+            return kRoutes.begin() + std::ptrdiff_t(kRoutes.size() * p / kParts);
+        };
+        return std::vector<Route>(at(part), at(part + 1));
+    }
+
+    std::vector<Route> table_ = Part(GetParam());
+    std::string page_ = Page("routes.htm", table_, kParsedFrames + kXmlFrames);
+};
+
+TEST_P(WebRtcRoutesTest, APaneFindsNoPeerConnectionByAnyRoute) {
     vcl::TQtWebEngine pane;
     pane.Window()->resize(400, 300);
     pane.Window()->show();
     pane.Navigate(
         vcl::TNavigation{u"routes.htm", QUrl::fromLocalFile(QString::fromStdString(page_)), 0});
-    ExpectClosed(pane.View());
+    ExpectClosed(pane.View(), table_);
 }
 
-TEST_F(WebRtcTest, ABrowserWindowFindsNoPeerConnectionByAnyRoute) {
+TEST_P(WebRtcRoutesTest, ABrowserWindowFindsNoPeerConnectionByAnyRoute) {
     vcl::TBrowserWindow* window =
         vcl::OpenBrowserWindow(QUrl::fromLocalFile(QString::fromStdString(page_)));
     ASSERT_NE(window, nullptr);
-    ExpectClosed(window->View());
+    ExpectClosed(window->View(), table_);
     window->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, WebRtcRoutesTest, ::testing::Range(0, WebRtcRoutesTest::kParts));
 
 TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameMadeAtLayout) {
     ExpectClosedInNinePanes(layoutPage_, kLayoutRoutes);
