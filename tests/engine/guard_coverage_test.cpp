@@ -3,13 +3,12 @@
 // script, leaves no window with peer connections behind and hands none out, and no object or
 // embed gets a frame (guard_coverage.js). A member an engine upgrade adds that can make a
 // frame, or a wrapper taken away, makes this fail with the member's name.
+#include "tests/engine/title_report.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/qtwebengine.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -36,15 +35,10 @@ protected:
 
     // `view` gives the window's view at the moment: a pane may swap in a fresh one.
     static void ExpectNoHoles(const std::function<QWebEngineView*()>& view) {
-        const QString prefix = QStringLiteral("covered ");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view()->title().startsWith(prefix); }, 120000))
-            << view()->title().toStdString();
         const QJsonArray holes =
-            QJsonDocument::fromJson(view()->title().mid(prefix.size()).toUtf8()).array();
+            testing_support::TitleReport(view, QStringLiteral("covered "), 120000).array();
         for (const auto& hole : holes)
             ADD_FAILURE() << hole.toString().toStdString();
-        EXPECT_TRUE(view()->title().endsWith(QStringLiteral("[]")))
-            << view()->title().toStdString();
     }
 
     testing_support::TTempFolder folder_;

@@ -1,13 +1,12 @@
 // The page guard's node insertions and writes do what the engine's own do: the same result or
 // the same error for every case of guard_insertions.js, with plain nodes, frames and nodes of
 // other windows, and the same length and name.
+#include "tests/engine/title_report.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/qtwebengine.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -62,11 +61,9 @@ TEST(GuardInsertions, DoWhatTheEnginesOwnDo) {
     pane.Window()->show();
     pane.Navigate(
         vcl::TNavigation{u"page.htm", QUrl::fromLocalFile(QString::fromStdString(page)), 0});
-    const QString prefix = QStringLiteral("inserted ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.View()->title().startsWith(prefix); }, 60000))
-        << pane.View()->title().toStdString();
-    const QJsonObject results =
-        QJsonDocument::fromJson(pane.View()->title().mid(prefix.size()).toUtf8()).object();
+    const QJsonObject results = testing_support::TitleReport([&] { return pane.View(); },
+                                                             QStringLiteral("inserted "), 60000)
+                                    .object();
     EXPECT_EQ(results.size(), static_cast<qsizetype>(kExpected.size()));
     for (const auto& [name, expected] : kExpected)
         EXPECT_EQ(results.value(QString::fromStdString(name)).toString().toStdString(), expected)

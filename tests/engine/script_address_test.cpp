@@ -2,11 +2,11 @@
 // forms without a target or aimed at _self, and frames in shadow trees given one as their
 // address, also when the tree joins the page only later. (Those aimed at other windows are in
 // the WebRTC route table, which shows they are not.)
+#include "tests/engine/title_report.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/qtwebengine.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -56,12 +56,10 @@ TEST(ScriptAddresses, ThoseThatStayInTheirWindowAreFollowed) {
     pane.Window()->show();
     pane.Navigate(
         vcl::TNavigation{u"page.htm", QUrl::fromLocalFile(QString::fromStdString(page)), 0});
-    const QString prefix = QStringLiteral("followed ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.View()->title().startsWith(prefix); }, 60000))
-        << pane.View()->title().toStdString();
     std::set<std::string> followed;
-    for (const auto& name :
-         QJsonDocument::fromJson(pane.View()->title().mid(prefix.size()).toUtf8()).array())
+    for (const auto& name : testing_support::TitleReport([&] { return pane.View(); },
+                                                         QStringLiteral("followed "), 60000)
+                                .array())
         followed.insert(name.toString().toStdString());
     const std::set<std::string> expected = {"link",
                                             "link to _SELF",
