@@ -501,6 +501,38 @@ const std::vector<Route> kSandboxRoutes = {
      " (f, w) => w.location = 'framed.htm');"},
 };
 
+// A frame loads its document, then `follow` (code using `f`, the frame's element, and `js`) sends
+// it a javascript: address whose string result is a new document, which parses a frame of a
+// slow document and stores the constructor it finds in the page's `global`. The markup's '<'
+// is written \x3c, as an address typed into code would have it.
+std::string FollowedInLoadedFrame(const std::string& follow, const std::string& global) {
+    return "const f = document.createElement('iframe'); f.name = 'loaded' + Math.random();"
+           "f.src = 'frame.htm'; const loaded = new Promise(r => f.onload = r);"
+           "document.body.appendChild(f); await loaded;"
+           "const js = 'javascript:' + encodeURIComponent(JSON.stringify("
+           "'\\x3ciframe src=\"big.htm\">\\x3c/iframe>\\x3cscript>parent." +
+           global + " = frames[0].RTCPeerConnection || window.RTCPeerConnection\\x3c/script>'));" +
+           follow + "; await pause(1000); C = window." + global + ";";
+}
+
+// Documents javascript: addresses give: the markup a javascript: address evaluates to would
+// replace the document of the window it is followed in with a new one, in a new window whose
+// scripts run before any script of the program's there. A form aimed at another window is
+// not sent there, and the engine follows no refresh to a javascript: address.
+const std::vector<Route> kJavascriptDocumentRoutes = {
+    {"javascript: result in a loaded frame, by a form aimed at it",
+     FollowedInLoadedFrame("const m = document.body.appendChild(document.createElement('form'));"
+                           "m.target = f.name; m.method = 'post'; m.action = js; m.submit();"
+                           "m.remove()",
+                           "ByForm")},
+    {"javascript: result in a frame, by its document's refresh",
+     "const f = document.createElement('iframe');"
+     "f.srcdoc = '<meta http-equiv=\"refresh\" content=\"0; url=javascript:' +"
+     " encodeURIComponent(JSON.stringify('\\x3ciframe src=\"big.htm\">\\x3c/iframe>\\x3cscript>"
+     "parent.JsRefresh = frames[0].RTCPeerConnection\\x3c/script>')).replace(/\"/g, '&quot;') +"
+     " '\">'; document.body.appendChild(f); await pause(1500); C = window.JsRefresh;"},
+};
+
 // Frames the parser makes, for the routes that use them.
 const std::string kParsedFrames =
     "<iframe id='empty'></iframe><iframe id='blank' src='about:blank'></iframe>"
@@ -829,6 +861,16 @@ TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameInAFrameSandboxedWithoutScripts) {
 
 TEST_F(WebRtcTest, NineBrowserWindowsAtOnceFindNoFrameInAFrameSandboxedWithoutScripts) {
     ExpectClosedInNineBrowserWindows(sandboxPage_, kSandboxRoutes);
+}
+
+TEST_F(WebRtcTest, NinePanesAtOnceRunNoDocumentAJavascriptAddressGives) {
+    ExpectClosedInNinePanes(Page("javascript.htm", kJavascriptDocumentRoutes),
+                            kJavascriptDocumentRoutes);
+}
+
+TEST_F(WebRtcTest, NineBrowserWindowsAtOnceRunNoDocumentAJavascriptAddressGives) {
+    ExpectClosedInNineBrowserWindows(Page("javascript.htm", kJavascriptDocumentRoutes),
+                                     kJavascriptDocumentRoutes);
 }
 
 // A page read as making no frame and then changed to make one is watched when it is loaded
