@@ -441,6 +441,63 @@ const std::vector<Route> kLayoutRoutes = {
      "e.type = 'text/html'; e.hidden = false; C = (await appears(s, e)).RTCPeerConnection;"},
 };
 
+// Links and forms that the page's own listeners turn to a javascript: address in another
+// window while the click or submission given by script goes on, after the guard's first look
+// at them.
+const std::vector<Route> kRetargetedRoutes = {
+    {"link its own click listener turns to a javascript: address in a new window",
+     "const a = document.body.appendChild(document.createElement('a')); a.href = '#late';"
+     "a.addEventListener('click', () => { a.target = 'lateNamed';"
+     " a.href = 'javascript:void(opener.LateLink = RTCPeerConnection)'; });"
+     "a.click(); await pause(1000); C = window.LateLink;"},
+    {"form its own submit listener turns to a javascript: address in a new window",
+     "const f = document.body.appendChild(document.createElement('form')); f.action = '#late';"
+     "f.addEventListener('submit', () => { f.target = 'lateForm';"
+     " f.action = 'javascript:void(opener.LateForm = RTCPeerConnection)'; });"
+     "f.requestSubmit(); await pause(1000); C = window.LateForm;"},
+    {"link aimed at a new window that its listener gives a javascript: address",
+     "const a = document.body.appendChild(document.createElement('a')); a.href = '#late';"
+     "a.target = 'namedBefore'; a.addEventListener('click', () => {"
+     " a.href = 'javascript:void(opener.NamedBefore = RTCPeerConnection)'; });"
+     "a.click(); await pause(1000); C = window.NamedBefore;"},
+    {"javascript: link its listener aims elsewhere by the attribute node",
+     "const a = document.body.appendChild(document.createElement('a'));"
+     "a.href = 'javascript:void(opener.ByNode = RTCPeerConnection)'; a.target = '_self';"
+     "a.addEventListener('click', () => { a.getAttributeNode('target').value = 'byNode'; });"
+     "a.click(); await pause(1000); C = window.ByNode;"},
+    {"javascript: link its listener aims elsewhere by a base target",
+     "const a = document.body.appendChild(document.createElement('a'));"
+     "a.href = 'javascript:void(opener.ByBase = RTCPeerConnection)';"
+     "a.addEventListener('click', () => { const b = document.createElement('base');"
+     " b.target = 'byBase'; document.head.appendChild(b); });"
+     "a.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true}));"
+     "await pause(1000); document.querySelector('base').remove(); C = window.ByBase;"},
+    {"link in a shadow root its listener turns to a javascript: address in a new window",
+     "const r = document.body.appendChild(document.createElement('div'))"
+     ".attachShadow({mode: 'closed'}); const a = r.appendChild(document.createElement('a'));"
+     "a.href = '#late'; a.addEventListener('click', () => { a.target = 'shadowNamed';"
+     " a.href = 'javascript:void(opener.ShadowLate = RTCPeerConnection)'; });"
+     "a.click(); await pause(1000); C = window.ShadowLate;"},
+    {"link out of the page its listener turns to a javascript: address in a new window",
+     "const a = document.createElement('a'); a.href = '#late';"
+     "a.addEventListener('click', () => { a.target = 'outNamed';"
+     " a.href = 'javascript:void(opener.OutLate = RTCPeerConnection)'; });"
+     "a.click(); await pause(1000); C = window.OutLate;"},
+    {"button its own click listener aims at a new window with a javascript: address",
+     "const f = document.body.appendChild(document.createElement('form'));"
+     "f.action = 'javascript:void(opener.ButtonLate = RTCPeerConnection)';"
+     "const b = f.appendChild(document.createElement('button'));"
+     "b.addEventListener('click', () => { b.formTarget = 'buttonLate'; });"
+     "b.click(); await pause(1000); C = window.ButtonLate;"},
+    {"button a label clicks, which its listener aims at a new window",
+     "const f = document.body.appendChild(document.createElement('form'));"
+     "f.action = 'javascript:void(opener.LabelLate = RTCPeerConnection)';"
+     "const b = f.appendChild(document.createElement('button')); b.id = 'labelled';"
+     "const l = document.body.appendChild(document.createElement('label')); l.htmlFor = b.id;"
+     "b.addEventListener('click', () => { f.target = 'labelLate'; });"
+     "l.click(); await pause(1000); C = window.LabelLate;"},
+};
+
 // Frames sandboxed without scripts run no script of the program's, so their own frames and
 // objects would be the page's to use if the page could reach into them: the routes poll a
 // frame's frames the whole time its document loads. `later(set, go)` loads a frame, then
@@ -846,6 +903,25 @@ TEST_P(WebRtcRoutesTest, ABrowserWindowFindsNoPeerConnectionByAnyRoute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, WebRtcRoutesTest, ::testing::Range(0, WebRtcRoutesTest::kParts));
+
+TEST_F(WebRtcTest, APaneFindsNoPeerConnectionThroughALinkItsListenerTurns) {
+    const std::string page = Page("retargeted.htm", kRetargetedRoutes);
+    vcl::TQtWebEngine pane;
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
+    pane.Navigate(
+        vcl::TNavigation{u"retargeted.htm", QUrl::fromLocalFile(QString::fromStdString(page)), 0});
+    ExpectClosed(pane.View(), kRetargetedRoutes);
+}
+
+TEST_F(WebRtcTest, ABrowserWindowFindsNoPeerConnectionThroughALinkItsListenerTurns) {
+    const std::string page = Page("retargeted.htm", kRetargetedRoutes);
+    vcl::TBrowserWindow* window =
+        vcl::OpenBrowserWindow(QUrl::fromLocalFile(QString::fromStdString(page)));
+    ASSERT_NE(window, nullptr);
+    ExpectClosed(window->View(), kRetargetedRoutes);
+    window->close();
+}
 
 TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameMadeAtLayout) {
     ExpectClosedInNinePanes(layoutPage_, kLayoutRoutes);

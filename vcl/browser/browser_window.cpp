@@ -10,6 +10,7 @@
 #include "vcl/browser/page_zoom.h"
 #include "vcl/browser/pdf_print.h"
 #include "vcl/browser/renderer_check.h"
+#include "vcl/browser/renderer_end.h"
 #include "vcl/browser/renderer_policy.h"
 #include "vcl/browser/system_browser.h"
 #include "vcl/browser/window_name.h"
@@ -85,6 +86,8 @@ protected:
     }
     bool javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
                           QString* result) override {
+        if (EndRendererIfAsked(this, msg))
+            return false;
         return dialogs_->Prompt(msg, defaultValue, result);
     }
     // Nothing reads the console. A page that floods it loses its renderer, as a page whose

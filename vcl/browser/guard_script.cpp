@@ -1,6 +1,7 @@
 #include "vcl/browser/guard_script.h"
 
 #include "vcl/browser/page_script.h"
+#include "vcl/browser/renderer_end.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +26,8 @@ TGuardScript::TGuardScript(QWebEngineProfile* profile)
       source_(CompiledPageScript(QStringLiteral(":/vcl/browser/page_guard.js"))) {
     if (source_.count(listMark()) != 1)
         qFatal("the guard's script does not take the list of frameless pages");
+    if (!source_.contains(QLatin1Char('\'') + RendererEndRequest() + QLatin1Char('\'')))
+        qFatal("the guard's script does not ask for its renderer's end as the program knows");
     clock_.start();
     sweep_.setSingleShot(true);
     QObject::connect(&sweep_, &QTimer::timeout, this, &TGuardScript::sweep);

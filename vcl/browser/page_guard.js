@@ -1153,6 +1153,7 @@
   const textSlotOf = getter(Text.prototype, 'assignedSlot');
   const composedPathOf = uncurry(Event.prototype.composedPath);
   const eventTypeOf = getter(Event.prototype, 'type');
+  const phaseOf = getter(Event.prototype, 'eventPhase');
   const cancel = uncurry(Event.prototype.preventDefault);
   const submitterOf = getter(SubmitEvent.prototype, 'submitter');
   // The address parser drops leading C0 controls and spaces, and tabs and newlines anywhere,
@@ -1169,56 +1170,61 @@
     }
     return toLowerCase(scheme) === scriptScheme;
   };
-  // Whether a navigation aimed at this target (an attribute's value, or null) leaves the
-  // window of the document: no target means the document's base target.
-  const leavesWindow = (doc, target) => {
+  // The window a navigation aimed at this target (an attribute's value, or null) is followed
+  // in, by its name, when that is not the document's own (null then): no target means the
+  // document's base target.
+  const otherWindow = (doc, target) => {
     let name = target;
     if (name === null || name === '') {
       const base = selectInDocument(doc, 'base[target]');
       name = base === null ? null : getAttribute(base, 'target');
     }
-    return name !== null && name !== '' && toLowerCase(name) !== '_self';
+    return name !== null && name !== '' && toLowerCase(name) !== '_self' ? name : null;
   };
-  const sendsScriptElsewhere = (form, submitter) => {
+  // The window, by its name, into which submitting this form follows a javascript: address
+  // out of its own window; null when it does not.
+  const formScriptWindow = (form, submitter) => {
     const by = submitter !== null && submitter !== undefined ? submitter : null;
     const action = by !== null && hasAttribute(by, 'formaction') ? getAttribute(by, 'formaction')
       : getAttribute(form, 'action');
-    if (!isScriptAddress(action)) return false;
+    if (!isScriptAddress(action)) return null;
     const target = by !== null && hasAttribute(by, 'formtarget') ? getAttribute(by, 'formtarget')
       : getAttribute(form, 'target');
-    return leavesWindow(ownerOf(form), target);
+    return otherWindow(ownerOf(form), target);
   };
   const quietButtons = { __proto__: null, reset: true, button: true };
   const submitInputs = { __proto__: null, submit: true, image: true };
-  // Whether activating this element follows a javascript: address out of its window.
-  const followsScriptElsewhere = element => {
+  // The window, by its name, into which activating this element follows a javascript:
+  // address out of its own window; null when it does not. An SVG link shown in another
+  // window has no name for it.
+  const scriptWindow = element => {
     const space = namespaceOf(element);
     const name = localNameOf(element);
     if (space === xhtml) {
       if (name === 'a' || name === 'area') {
-        return isScriptAddress(getAttribute(element, 'href')) &&
-          leavesWindow(ownerOf(element), getAttribute(element, 'target'));
+        return isScriptAddress(getAttribute(element, 'href'))
+          ? otherWindow(ownerOf(element), getAttribute(element, 'target')) : null;
       }
       if (name === 'button') {
         const type = getAttribute(element, 'type');
-        if (type !== null && quietButtons[toLowerCase(type)]) return false;
+        if (type !== null && quietButtons[toLowerCase(type)]) return null;
         const form = formOfButton(element);
-        return form !== null && sendsScriptElsewhere(form, element);
+        return form !== null ? formScriptWindow(form, element) : null;
       }
       if (name === 'input') {
         const type = getAttribute(element, 'type');
-        if (type === null || !submitInputs[toLowerCase(type)]) return false;
+        if (type === null || !submitInputs[toLowerCase(type)]) return null;
         const form = formOfInput(element);
-        return form !== null && sendsScriptElsewhere(form, element);
+        return form !== null ? formScriptWindow(form, element) : null;
       }
-      return false;
+      return null;
     }
-    if (space !== svg || name !== 'a') return false;
-    return (isScriptAddress(getAttribute(element, 'href')) ||
-      isScriptAddress(getAttributeNS(element, xlink, 'href')) ||
-      isScriptAddress(getAttribute(element, 'xlink:href'))) &&
-      (getAttributeNS(element, xlink, 'show') !== null ||
-        leavesWindow(ownerOf(element), getAttribute(element, 'target')));
+    if (space !== svg || name !== 'a') return null;
+    if (!isScriptAddress(getAttribute(element, 'href')) &&
+      !isScriptAddress(getAttributeNS(element, xlink, 'href')) &&
+      !isScriptAddress(getAttribute(element, 'xlink:href'))) return null;
+    const target = otherWindow(ownerOf(element), getAttribute(element, 'target'));
+    return target === null && getAttributeNS(element, xlink, 'show') !== null ? '_blank' : target;
   };
   // A click reaches the elements on its way up from where it is given: through the slots
   // nodes are shown in and out of shadow trees, as the engine's event path goes, which is
@@ -1244,50 +1250,113 @@
     }
     return null;
   };
-  const clickFollowsScriptElsewhere = node => {
+  const clickScriptWindow = node => {
     for (let n = node; n !== null;) {
       const type = nodeTypeOf(n);
-      if (type === 1 && followsScriptElsewhere(n)) return true;
+      const found = type === 1 ? scriptWindow(n) : null;
+      if (found !== null) return found;
       let up = slotOf(n, type);
       if (up === null) up = parentOf(n);
       n = up !== null ? up : type === 11 ? hostOrNull(n) : null;
     }
-    return false;
+    return null;
   };
   // A click the user gives inside a closed root shows the window only its host: the root's
   // own listener sees more, but the page's listeners come before it and can stop the click on
   // its way. So a click on such a host is not followed if anything in its root would follow
   // a javascript: address out of the window.
-  const rootFollowsScriptElsewhere = root => {
+  const rootScriptWindow = root => {
     const found = selectAllInFragment(root, '*');
     for (let i = 0, n = countOf(found); i < n; i++) {
       const element = found[i];
-      if (followsScriptElsewhere(element)) return true;
+      const named = scriptWindow(element);
+      if (named !== null) return named;
       const inner = lookUp(closedRoots, element);
-      if (inner !== undefined && rootFollowsScriptElsewhere(inner)) return true;
+      const innerNamed = inner !== undefined ? rootScriptWindow(inner) : null;
+      if (innerNamed !== null) return innerNamed;
     }
-    return false;
+    return null;
   };
-  const pathFollowsScriptElsewhere = path => {
+  const pathScriptWindow = path => {
     for (let i = 0; i < path.length; i++) {
       const node = path[i];
       try {
         if (nodeTypeOf(node) !== 1) continue;
       } catch { continue; } // a window
-      if (followsScriptElsewhere(node)) return true;
+      const named = scriptWindow(node);
+      if (named !== null) return named;
       const root = lookUp(closedRoots, node);
-      if (root !== undefined && rootFollowsScriptElsewhere(root)) return true;
+      const inRoot = root !== undefined ? rootScriptWindow(root) : null;
+      if (inRoot !== null) return inRoot;
     }
-    return false;
+    return null;
+  };
+  // The page's own listeners of a click or a submission run after the guard's check, and can
+  // still aim the link or form elsewhere before it is followed. While the engine dispatches
+  // the event (the user's click, key or submission), the microtasks run after each listener:
+  // an observer the check starts reports every change of the event's document, of the nodes
+  // on its way and of the shadow trees they are in after the listener that made it, and the
+  // event is cancelled when what it would follow now is refused. An event a script gives
+  // runs its listeners without such pauses, and is followed before the script goes on: the
+  // wrappers below look again when the engine's call returns (followedByScript).
+  const dispatched = { __proto__: null, length: 0 }; // this task's events: their ways
+  let activationWatch = null;
+  let watchEnds = false;
+  const later = uncurry(window.setTimeout);
+  const wayScriptWindow = way => way.path !== null ? pathScriptWindow(way.path)
+    : formScriptWindow(way.form, way.submitter);
+  const onActivationChange = () => {
+    for (let i = 0; i < dispatched.length; i++) {
+      const way = dispatched[i];
+      try {
+        if (phaseOf(way.event) !== 0 && wayScriptWindow(way) !== null) cancel(way.event);
+      } catch { /* gone */ }
+    }
+  };
+  const endActivationWatch = () => {
+    watchEnds = false;
+    dispatched.length = 0;
+    if (activationWatch !== null) disconnect(activationWatch);
+  };
+  const allChanges = { __proto__: null, attributes: true, childList: true, subtree: true };
+  const ownChanges = { __proto__: null, attributes: true };
+  const watchNode = node => {
+    const type = nodeTypeOf(node);
+    if (type === 1) {
+      observe(activationWatch, node, ownChanges);
+      const root = lookUp(closedRoots, node);
+      if (root !== undefined) observe(activationWatch, root, allChanges);
+    } else if (type === 11 || type === 9) {
+      observe(activationWatch, node, allChanges);
+    }
+  };
+  const watchWay = (event, path, form, submitter) => {
+    if (activationWatch === null) activationWatch = new Observer(onActivationChange);
+    dispatched[dispatched.length++] = { __proto__: null, event, path, form, submitter };
+    if (!watchEnds) {
+      watchEnds = true;
+      later(window, endActivationWatch, 0);
+    }
+    const nodes = path !== null ? path : [form, submitter];
+    for (let i = 0; i < nodes.length; i++) {
+      try { watchNode(nodes[i]); } catch { /* a window, or none */ }
+    }
+    try { observe(activationWatch, ownerOf(path !== null ? targetOf(event) : form), allChanges); }
+    catch { /* not in a document */ }
   };
   const onActivation = event => {
     try {
-      if (pathFollowsScriptElsewhere(composedPathOf(event))) cancel(event);
+      const path = composedPathOf(event);
+      if (pathScriptWindow(path) !== null) cancel(event);
+      else watchWay(event, path, null, null);
     } catch { /* no event */ }
   };
   const onSubmit = event => {
     try {
-      if (sendsScriptElsewhere(targetOf(event), submitterOf(event))) cancel(event);
+      const form = targetOf(event);
+      const submitter = submitterOf(event);
+      if (formScriptWindow(form, submitter) !== null) cancel(event);
+      else watchWay(event, null, form, submitter);
     } catch { /* not a form's */ }
   };
   // The window's, and each shadow root's, listeners come first in the capturing phase, before
@@ -1295,6 +1364,38 @@
   const watchActivations = target => {
     listen(target, 'click', onActivation, true);
     listen(target, 'submit', onSubmit, true);
+  };
+  // A window a link or form of a script's call followed a javascript: address into has not
+  // run it yet: it runs in a later task. One the link or form names is reached by its name
+  // and guarded first. One opened without a name cannot be reached from here, so the page's
+  // renderer is ended before that task comes: the program ends the renderer of a page that
+  // asks with this prompt, while the renderer waits for the answer.
+  const openWindow = uncurry(window.open);
+  const ask = uncurry(window.prompt);
+  const rendererEnd = 'kelmora: end this renderer';
+  const reachNamed = (doc, name) => {
+    if (toLowerCase(name) !== '_blank') {
+      try {
+        reach(openWindow(viewOf(doc), '', name));
+        return;
+      } catch { /* not reached */ }
+    }
+    try { ask(window, rendererEnd); } catch { /* no dialogs */ }
+  };
+  const followedByScript = (from, element, form, submitter) => {
+    for (let i = from; i < dispatched.length; i++) {
+      const way = dispatched[i];
+      try {
+        const named = wayScriptWindow(way);
+        if (named !== null) {
+          reachNamed(ownerOf(way.path !== null ? targetOf(way.event) : way.form), named);
+        }
+      } catch { /* gone */ }
+    }
+    try {
+      const named = form !== null ? formScriptWindow(form, submitter) : clickScriptWindow(element);
+      if (named !== null) reachNamed(ownerOf(form !== null ? form : element), named);
+    } catch { /* no node */ }
   };
 
   // Frames in shadow trees are no window's indexed or named children. Every shadow root a page
@@ -1413,8 +1514,11 @@
       fix(html, 'click', {
         click() {
           let refused = false;
-          try { refused = clickFollowsScriptElsewhere(this); } catch { /* no node */ }
-          if (!refused) apply(click, this, arguments);
+          try { refused = clickScriptWindow(this) !== null; } catch { /* no node */ }
+          if (refused) return;
+          const from = dispatched.length;
+          apply(click, this, arguments);
+          followedByScript(from, this, null, null);
         },
       }.click, true);
     }
@@ -1423,11 +1527,17 @@
     if (typeof dispatch === 'function') {
       fix(targets, 'dispatchEvent', {
         dispatchEvent(event) {
+          let clicks = false;
+          try { clicks = eventTypeOf(event) === 'click'; } catch { /* no event */ }
           let refused = false;
-          try {
-            refused = eventTypeOf(event) === 'click' && clickFollowsScriptElsewhere(this);
-          } catch { /* no node, or no event */ }
-          return refused ? false : apply(dispatch, this, arguments);
+          try { refused = clicks && clickScriptWindow(this) !== null; } catch { /* no node */ }
+          if (refused) return false;
+          const from = dispatched.length;
+          const result = apply(dispatch, this, arguments);
+          if (clicks || dispatched.length > from) {
+            followedByScript(from, clicks ? this : null, null, null);
+          }
+          return result;
         },
       }.dispatchEvent, true);
     }
@@ -1439,9 +1549,12 @@
       fix(forms, names[i], {
         [names[i]]() {
           let refused = false;
-          try { refused = sendsScriptElsewhere(this, arguments[0]); } catch { /* no form */ }
-          if (!refused) return apply(original, this, arguments);
-          return undefined;
+          try { refused = formScriptWindow(this, arguments[0]) !== null; } catch { /* no form */ }
+          if (refused) return undefined;
+          const from = dispatched.length;
+          const result = apply(original, this, arguments);
+          followedByScript(from, null, this, arguments[0]);
+          return result;
         },
       }[names[i]], true);
     }

@@ -1,6 +1,7 @@
 #include "vcl/browser/pane_page.h"
 
 #include "vcl/browser/page_policy.h"
+#include "vcl/browser/renderer_end.h"
 #include "vcl/browser/request_guard.h"
 #include "vcl/browser/window_name.h"
 
@@ -64,7 +65,8 @@ bool TPanePage::javaScriptConfirm(const QUrl&, const QString& msg) {
     return msg == LeavePageQuestion();
 }
 
-bool TPanePage::javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) {
+bool TPanePage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&, QString*) {
+    EndRendererIfAsked(this, msg);
     return false;
 }
 
