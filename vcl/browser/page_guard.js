@@ -386,13 +386,23 @@
   };
   // Whether inserting these values can make a frame: whether one of them is, or holds, a
   // frame's element. Most insertions are of other things, and are let through unchecked: a
-  // text, or an element without children, is known by two getters; only a node that holds
-  // elements is searched.
+  // text or a comment is known by its type alone, an element without child elements by its
+  // type, its local name and its first child element; only a node that holds elements is
+  // searched. An element's local name is read rather than its node name, its upper-case form,
+  // which costs the engine more than twice as much; an element with a frame's local name in
+  // any namespace, whatever its prefix, goes the whole way.
   const firstElementOf = getter(Element.prototype, 'firstElementChild');
   const firstFragmentElementOf = getter(DocumentFragment.prototype, 'firstElementChild');
   const framesIn = value => {
     if (value === null || typeof value !== 'object') return false;
     try {
+      const type = nodeTypeOf(value);
+      if (type === 1) {
+        const local = localNameOf(value);
+        if (local === 'iframe' || local === 'frame') return true;
+        return firstElementOf(value) !== null && selectIn(value, 'iframe,frame') !== null;
+      }
+      if (type === 3 || type === 8 || type === 4 || type === 7 || type === 10) return false;
       const name = nodeNameOf(value);
       if (isFrame(value, name)) return true;
       if (firstChildOf(value) === null) return false;
