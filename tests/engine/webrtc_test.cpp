@@ -983,6 +983,7 @@ TEST(WebRtcGuardList, TheListHoldsEachFileOnceAndStaysBounded) {
     script.Tell(QUrl(first + QStringLiteral("?other")), false);
     EXPECT_FALSE(script.Listed().contains(first));
     EXPECT_EQ(profile.scripts()->find(QStringLiteral("kelmora-guard")).size(), 1);
+    EXPECT_EQ(profile.scripts()->find(QStringLiteral("kelmora-frameless")).size(), 1);
 }
 
 } // namespace

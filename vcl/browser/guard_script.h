@@ -3,14 +3,15 @@
 // the parser of a document of such an address, which keeps every later change of the
 // document as fast as without the guard.
 //
-// The list is part of the script's own text, so no page can read, add to or remove from it,
-// and a parent or opener has nothing to plant for a child's document. It changes when a
-// load starts (the request guard tells it), and the engine sends the new text to the
-// renderers as the load goes on: a document made before its renderer has it runs the text
-// before, which does not list the address, and is watched as before. The new text goes in
-// before the old one goes out, so a document always runs at least one guard (one made in
-// between runs both, each as it would alone). An address stays listed for a few seconds
-// after its load started and is taken off when a later load finds its file making frames.
+// The guard's text never changes; the list is a small script of its own (frameless_list.js)
+// that runs right after the guard in every document and hands the guard the list. A change
+// of the list replaces only that script, so the engine neither sends the guard's text to
+// every renderer again nor compiles it anew for the next document of each. The engine sends
+// the new list to the renderers as the load goes on: a document made before its renderer has
+// it runs the former list, which does not name the address, and is watched. An address stays
+// listed for a few seconds after its load started and is taken off when a later load finds
+// its file making frames. No page can read, add to or remove from the list: the guard's hook
+// can only start the watch.
 #pragma once
 
 #include <QElapsedTimer>
@@ -48,11 +49,11 @@ public:
 private:
     void tellHere(const QString& address, bool makesNoFrames);
     void sweep();
-    void install();
+    void installList();
 
     QWebEngineProfile* profile_;
-    QString source_;
-    QWebEngineScript installed_;
+    QString listSource_;
+    QWebEngineScript list_;
     std::map<QString, qint64> listed_; // address, and when it goes (clock_'s time)
     QElapsedTimer clock_;
     QTimer sweep_;

@@ -32,8 +32,8 @@
 //   before every script and custom element it runs; within document.write, which runs both
 //   at once, the markup is written in pieces that end before each of them. The observer
 //   makes every later change of its document slower, so a document whose source the
-//   program read and found to make no frame goes without it (framelessSources), until
-//   markup written into it can make one.
+//   program read and found to make no frame goes without it (offerListing), until markup
+//   written into it can make one.
 // Frames in shadow trees are no window's indexed or named children: every shadow root is
 // watched, and the frames that come into it are guarded before any task can run code in them.
 // A javascript: address runs in the window it is followed in, whatever document that holds, so
@@ -1622,25 +1622,49 @@
     watch(view, doc);
   };
 
-  // The addresses whose page the program read before the engine did, within the last few
-  // seconds, and found to make no frame as it is parsed; the program writes them into this
-  // script's text (guard_script.h).
-  const framelessSources = [];
-  const parsedWithoutFrames = doc => {
-    let url = urlOf(doc);
+  // Whether the program read this document's source before the engine did, within the last few
+  // seconds, and found it to make no frame as it is parsed: the list script
+  // (frameless_list.js), which the profile runs right after this one in every document, hands
+  // its list to a hook this script leaves on the window, and the parser is watched unless the
+  // list names the document's address. This script's text stays the same while the list
+  // changes, so the engine keeps its compiled form and sends the renderers only the small list.
+  // The watch cannot wait for the list: observing a document once makes every later change of
+  // it slower for good, also after the observer is gone. A page that calls the hook can only
+  // start the watch of its own document; so can every list script a document runs (one made
+  // while the program replaces the list runs the old and the new). When the hook cannot be put
+  // on the window (a parent made the name its own before the document came), the parser is
+  // watched at once.
+  const listingHook = 'kelmoraFramelessSources';
+  const cutAddress = url => {
     const hash = indexOf(url, '#');
     if (hash >= 0) url = slice(url, 0, hash);
     const query = indexOf(url, '?');
-    if (query >= 0) url = slice(url, 0, query);
-    for (let i = 0; i < framelessSources.length; i++) {
-      if (framelessSources[i] === url) return true;
+    return query >= 0 ? slice(url, 0, query) : url;
+  };
+  const offerListing = (view, doc) => {
+    const hook = addresses => {
+      try {
+        if (hasKey(parsers, doc) || documentOf(view) !== doc || stateOf(doc) !== 'loading') return;
+        const url = cutAddress(urlOf(doc));
+        for (let i = 0; i < addresses.length; i++) {
+          if (addresses[i] === url) return;
+        }
+      } catch { /* not a list: watched */ }
+      watchParser(view, doc);
+    };
+    try {
+      defineProperty(view, listingHook, {
+        __proto__: null, value: hook, writable: false, enumerable: false, configurable: true,
+      });
+      return view[listingHook] === hook;
+    } catch {
+      return false;
     }
-    return false;
   };
 
   guard(window);
   try {
-    if (stateOf(document) === 'loading' && !parsedWithoutFrames(document)) {
+    if (stateOf(document) === 'loading' && !offerListing(window, document)) {
       watchParser(window, document);
     }
   } catch { /* closed */ }
