@@ -93,21 +93,25 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QWebEngineProfile bare; // off the record, without the program's document script
     std::printf("figure: the program's profile; floor: a profile without its script\n");
-    for (const Workload& workload : kWorkloads) {
-        const QString path = QDir(folder.path()).filePath(QStringLiteral("page.htm"));
+    // The pages are on disk before the runs start, as saved pages are before they are opened.
+    std::vector<QUrl> urls;
+    for (size_t w = 0; w < kWorkloads.size(); ++w) {
+        const QString path =
+            QDir(folder.path()).filePath(QStringLiteral("page%1.htm").arg(qulonglong(w)));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 1;
-        file.write(QByteArray::fromStdString(workload.page));
-        file.close();
-        const QUrl url = QUrl::fromLocalFile(path);
+        file.write(QByteArray::fromStdString(kWorkloads[w].page));
+        urls.push_back(QUrl::fromLocalFile(path));
+    }
+    for (size_t w = 0; w < kWorkloads.size(); ++w) {
         std::vector<double> guarded;
         std::vector<double> floor;
         for (int i = 0; i < repeat; ++i) {
-            guarded.push_back(RunOnce(vcl::BrowserProfile(), url));
-            floor.push_back(RunOnce(&bare, url));
+            guarded.push_back(RunOnce(vcl::BrowserProfile(), urls[w]));
+            floor.push_back(RunOnce(&bare, urls[w]));
         }
-        bench::PrintRow(workload.name, guarded, floor, 0);
+        bench::PrintRow(kWorkloads[w].name, guarded, floor, 0);
     }
     return 0;
 }

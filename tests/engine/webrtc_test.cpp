@@ -6,6 +6,7 @@
 #include "tests/engine/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
+#include "vcl/browser/frame_verdict.h"
 #include "vcl/browser/guard_script.h"
 #include "vcl/browser/qtwebengine.h"
 
@@ -956,6 +957,8 @@ TEST(WebRtcGuardList, APageChangedToMakeAFrameIsWatchedWhenLoadedAgain) {
     folder.Touch("big.htm", "<html><body><p>" + std::string(8 << 20, 'x') + "</p>");
     const std::string page =
         folder.Touch("changing.htm", "<p>x</p><script>document.title = 'plain';</script>");
+    // A file is listed only once it has been left unchanged for a while.
+    QTest::qWait(int(vcl::kQuietFileMs) + 500);
     vcl::TQtWebEngine pane;
     pane.Window()->resize(300, 200);
     pane.Window()->show();

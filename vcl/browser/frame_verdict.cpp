@@ -30,6 +30,16 @@ bool namesFrame(std::string_view lowerName) {
     return false;
 }
 
+// When a file's contents or its entry (a rename onto it, a copy that keeps the former
+// contents' time) last changed, whichever is later.
+QDateTime lastChange(const QFileInfo& file) {
+    const QDateTime contents = file.lastModified();
+    const QDateTime entry = file.metadataChangeTime();
+    if (!entry.isValid())
+        return contents;
+    return contents.isValid() && contents > entry ? contents : entry;
+}
+
 bool isPageName(const QString& path) {
     const QString name = path.mid(path.lastIndexOf(u'/') + 1).toLower();
     return name.endsWith(u".htm") || name.endsWith(u".html") || name.endsWith(u".shtm") ||
@@ -74,20 +84,34 @@ bool SourceMakesNoFrames(QByteArrayView source) {
     return true;
 }
 
-bool PageFileMakesNoFrames(const QUrl& url) {
+bool QuietSince(const QDateTime& changed, const QDateTime& now) {
+    return changed.isValid() && now.isValid() && changed.msecsTo(now) >= kQuietFileMs;
+}
+
+bool PageFileMakesNoFrames(const QUrl& url, const QDateTime& now) {
     // A file address naming a host is read by the engine otherwise than by the system.
     if (!url.isLocalFile() || !url.host().isEmpty())
         return false;
     const QFileInfo file(url.toLocalFile());
     if (!file.isFile() || !isPageName(url.path()) || !isPageName(file.canonicalFilePath()))
         return false;
-    QFile source(file.canonicalFilePath());
-    if (source.size() > kFrameVerdictCap || !source.open(QIODevice::ReadOnly))
+    const QString path = file.canonicalFilePath();
+    const QFileInfo before(path);
+    if (!QuietSince(lastChange(before), now))
         return false;
-    // A file that reads otherwise than its size says (one that changes, or one of the
-    // system's made as it is read) is in doubt.
+    QFile source(path);
+    if (before.size() > kFrameVerdictCap || !source.open(QIODevice::ReadOnly))
+        return false;
+    // A file that reads otherwise than its size says, or whose times move while it is read
+    // (one that changes, or one of the system's made as it is read), is in doubt.
     const QByteArray bytes = source.read(kFrameVerdictCap + 1);
-    return bytes.size() == source.size() && SourceMakesNoFrames(bytes);
+    const QFileInfo after(path);
+    return bytes.size() == before.size() && after.size() == before.size() &&
+           lastChange(after) == lastChange(before) && SourceMakesNoFrames(bytes);
+}
+
+bool PageFileMakesNoFrames(const QUrl& url) {
+    return PageFileMakesNoFrames(url, QDateTime::currentDateTimeUtc());
 }
 
 } // namespace vcl

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QUrl>
 
 namespace vcl {
@@ -23,11 +24,23 @@ constexpr qsizetype kFrameVerdictCap = 2 * 1024 * 1024;
 // a tag name cut off by its end, or more bytes than the cap counts as making frames.
 bool SourceMakesNoFrames(QByteArrayView source);
 
+// How long a file must have stayed unchanged for its verdict to hold when the engine reads
+// it a moment later: a file another program is writing (or writes again and again) changes
+// within that time, and then counts as making frames.
+constexpr qint64 kQuietFileMs = 3000;
+
+// Whether a file last changed (its contents or its entry, whichever is later) at `changed`
+// has been quiet long enough at `now`. A time that is not known, or in the future, is not.
+bool QuietSince(const QDateTime& changed, const QDateTime& now);
+
 // Whether the page the engine shows for `url` is read from a local file that makes no
 // frame: a regular file whose name, and the name of the file a link leads to, is that of a
 // page the engine reads with its HTML parser (.htm, .html, .shtm, .shtml), of no more than
-// the cap, whose bytes SourceMakesNoFrames says so of. Everything else (other schemes, web
-// archives, XML documents, folders, unreadable files) counts as making frames.
+// the cap, quiet at `now` and unchanged while it is read, whose bytes SourceMakesNoFrames
+// says so of. Everything else (other schemes, web archives, XML documents, folders,
+// unreadable files, files changed a moment ago) counts as making frames.
+bool PageFileMakesNoFrames(const QUrl& url, const QDateTime& now);
+// The same, now.
 bool PageFileMakesNoFrames(const QUrl& url);
 
 } // namespace vcl

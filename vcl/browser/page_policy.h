@@ -22,10 +22,10 @@
 //   can reach that loads none of its own: frames made, written or moved by script, frames
 //   inside shadow roots, the empty document a frame holds until its own arrives, windows
 //   opened empty. A frame the parser makes is guarded by a watch of the parser, which
-//   every local page whose file the program read before the engine did and found to make
-//   no frame goes without (frame_verdict.h, guard_script.h): anything in doubt is watched. WebRTC
-//   sends no UDP from any document (no STUN, TURN over UDP, host candidates or mDNS), by an engine
-//   switch that holds whatever runs in the page.
+//   every local page whose file the program read before the engine did, found unchanged for
+//   a few seconds and making no frame goes without (frame_verdict.h, guard_script.h):
+//   anything in doubt is watched. WebRTC sends no UDP from any document (no STUN, TURN over
+//   UDP, host candidates or mDNS), by an engine switch that holds whatever runs in the page.
 // - Files: a local page reads only the files of its own folder and below (its _files folder,
 //   frames saved beside it) and no help file; a help topic only the help files of its own
 //   folder and no other file. Every stylesheet, image, script, frame, object, worker, XHR and

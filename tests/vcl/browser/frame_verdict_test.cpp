@@ -4,6 +4,8 @@
 #include "vcl/browser/frame_verdict.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QFile>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,57 @@ TEST(FrameVerdict, OnlyPagesReadAsHtmlFromRegularFilesGoUnwatched) {
         {QUrl("http://127.0.0.1/plain.htm"), false},
         {QUrl("about:blank"), false},
     };
+    // The files were all written just now: these cases look at them as they will be later.
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
     for (const auto& c : cases)
-        EXPECT_EQ(PageFileMakesNoFrames(c.url), c.makesNoFrames) << c.url.toString().toStdString();
+        EXPECT_EQ(PageFileMakesNoFrames(c.url, later), c.makesNoFrames)
+            << c.url.toString().toStdString();
+}
+
+TEST(FrameVerdict, AFileIsQuietSomeSecondsAfterItsLastChange) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        const char* what;
+        QDateTime changed;
+        bool quiet;
+    } cases[] = {
+        {"changed long ago", now.addDays(-400), true},
+        {"changed just as long ago as needed", now.addMSecs(-kQuietFileMs), true},
+        {"changed a moment less than that", now.addMSecs(-kQuietFileMs + 1), false},
+        {"changed now", now, false},
+        {"changed in the future", now.addSecs(60), false},
+        {"change time not known", QDateTime(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuietSince(c.changed, now), c.quiet) << c.what;
+}
+
+// A file another program writes is read by the engine a moment after the verdict: one changed
+// a moment ago may change again in between, whether its contents or its entry changed.
+TEST(FrameVerdict, AFileChangedAMomentAgoIsWatched) {
+    testing_support::TTempFolder dir;
+    const QString fresh = QString::fromStdString(dir.Touch("fresh.htm", "<p>x</p>"));
+    // A copy that keeps its source's time, or a file moved into place, is new by its entry.
+    const QString kept = QString::fromStdString(dir.Touch("kept.htm", "<p>x</p>"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-30),
+                                     QFileDevice::FileModificationTime));
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime later = now.addMSecs(kQuietFileMs + 1000);
+    const struct {
+        QString path;
+        QDateTime at;
+        bool makesNoFrames;
+    } cases[] = {
+        {fresh, now, false},
+        {kept, now, false},
+        {fresh, later, true},
+        {kept, later, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PageFileMakesNoFrames(QUrl::fromLocalFile(c.path), c.at), c.makesNoFrames)
+            << c.path.toStdString() << " at " << c.at.toString(Qt::ISODateWithMs).toStdString();
 }
