@@ -591,6 +591,66 @@ const std::vector<Route> kJavascriptDocumentRoutes = {
      " '\">'; document.body.appendChild(f); await pause(1500); C = window.JsRefresh;"},
 };
 
+// Frames sent to a slow document by script: the window that document commits in is the
+// frame's from the commit on, before the document's own script runs, and the page looks for
+// it by index until the document has its root element. The frames go once it has (a pane
+// renews a renderer that holds too many such documents).
+const std::string kUntilItArrives =
+    "for (let i = 0; i < 3000 && !C; i++) { try { const w = fresh(s); C = w.RTCPeerConnection;"
+    " if (w.document.documentElement && w.document.URL.endsWith('big.htm')) break;"
+    " } catch (e) {} await new Promise(r => setTimeout(r, 0)); }"
+    "if (!C) for (const e of [...document.querySelectorAll('iframe')]) e.remove();";
+const std::vector<Route> kNewDocumentRoutes = {
+    {"script-made frame of a slow document",
+     "const s = seen(); const f = document.createElement('iframe'); f.src = 'big.htm';"
+     "document.body.appendChild(f);" +
+         kUntilItArrives},
+    {"frame sent to a slow document once inserted",
+     "const s = seen(); const f = made(); f.src = 'big.htm';" + kUntilItArrives},
+    {"frame sent to a slow document by its attribute once inserted",
+     "const s = seen(); const f = made(); f.setAttribute('src', 'big.htm');" + kUntilItArrives},
+    {"frame sent to a slow document by an attribute node once inserted",
+     "const s = seen(); const f = made(); const a = document.createAttribute('src');"
+     "a.value = 'big.htm'; f.setAttributeNode(a);" +
+         kUntilItArrives},
+    {"loaded frame sent to a slow document",
+     "const f = made(); f.src = 'frame.htm'; await new Promise(r => f.onload = r);"
+     "const s = seen(); s.delete(f.contentWindow); f.src = 'big.htm';" +
+         kUntilItArrives},
+    {"slow frame inserted with a script",
+     "const s = seen(); const f = document.createElement('iframe'); f.src = 'big.htm';"
+     "const script = document.createElement('script'); script.textContent = 'window.Ran = 1';"
+     "document.body.append(f, script);" +
+         kUntilItArrives},
+    {"slow frame in an inserted subtree",
+     "const s = seen(); const d = document.createElement('div');"
+     "d.appendChild(document.createElement('iframe')).src = 'big.htm';"
+     "document.body.appendChild(d);" +
+         kUntilItArrives},
+    {"slow frame in a fragment",
+     "const s = seen(); const d = document.createDocumentFragment(); d.append('x');"
+     "d.appendChild(document.createElement('iframe')).src = 'big.htm';"
+     "document.body.appendChild(d);" +
+         kUntilItArrives},
+    {"slow frame put in by replaceWith",
+     "const s = seen(); const p = document.body.appendChild(document.createElement('p'));"
+     "const f = document.createElement('iframe'); f.src = 'big.htm'; p.replaceWith(f);" +
+         kUntilItArrives},
+    {"slow frame put after a text node",
+     "const s = seen(); const t = document.body.appendChild(document.createTextNode('x'));"
+     "const f = document.createElement('iframe'); f.src = 'big.htm'; t.after(f);" +
+         kUntilItArrives},
+    {"slow frame in a cloned subtree",
+     "const s = seen(); const d = document.createElement('div');"
+     "d.appendChild(document.createElement('iframe')).src = 'big.htm';"
+     "document.body.append(d.cloneNode(true));" +
+         kUntilItArrives},
+    {"slow frame made by another window",
+     "const o = made(); const f = o.contentDocument.createElement('iframe'); f.src = 'big.htm';"
+     "const s = seen(); document.body.appendChild(f);" +
+         kUntilItArrives},
+};
+
 // Frames the parser makes, for the routes that use them.
 const std::string kParsedFrames =
     "<iframe id='empty'></iframe><iframe id='blank' src='about:blank'></iframe>"
@@ -948,6 +1008,14 @@ TEST_F(WebRtcTest, NinePanesAtOnceRunNoDocumentAJavascriptAddressGives) {
 TEST_F(WebRtcTest, NineBrowserWindowsAtOnceRunNoDocumentAJavascriptAddressGives) {
     ExpectClosedInNineBrowserWindows(Page("javascript.htm", kJavascriptDocumentRoutes),
                                      kJavascriptDocumentRoutes);
+}
+
+TEST_F(WebRtcTest, NinePanesAtOnceFindNoFrameDocumentBeforeItsScript) {
+    ExpectClosedInNinePanes(Page("documents.htm", kNewDocumentRoutes), kNewDocumentRoutes);
+}
+
+TEST_F(WebRtcTest, NineBrowserWindowsAtOnceFindNoFrameDocumentBeforeItsScript) {
+    ExpectClosedInNineBrowserWindows(Page("documents.htm", kNewDocumentRoutes), kNewDocumentRoutes);
 }
 
 // A page read as making no frame and then changed to make one is watched when it is loaded

@@ -21,12 +21,13 @@
 //   every function and setter of a realm that inserts nodes or markup guards the frames of
 //   the window it inserted into before it returns, and a capturing 'load' listener guards
 //   those whose empty document loads during the insertion, before their own load listeners;
-//   the frames' elements among inserted nodes go in without their address for the moment of
-//   the insertion, so that their empty documents load then too, before any page code that
-//   runs within the insertion (an inserted script, a custom element's reactions, a mutation
-//   event's listener); and once a page listens for mutation events, the window guards its
-//   frames in the capturing phase of each, before the page's listeners (markup insertions),
-//   as it does within a markup insertion in a window that defines custom elements;
+//   where page code can run within the insertion (an inserted script, a custom element's
+//   reactions, a mutation event's listener), the frames' elements among inserted nodes go in
+//   without their address for the moment of the insertion, so that their empty documents
+//   load then too, before that code; and once a page listens for mutation events, the window
+//   guards its frames in the capturing phase of each, before the page's listeners (markup
+//   insertions), as it does within a markup insertion in a window that defines custom
+//   elements;
 // - a frame the parser makes is reached by a script that follows it: while the document is
 //   parsed, a mutation observer guards it at the microtask checkpoint the parser passes
 //   before every script and custom element it runs; within document.write, which runs both
@@ -34,6 +35,8 @@
 //   makes every later change of its document slower, so a document whose source the
 //   program read and found to make no frame goes without it (offerListing), until markup
 //   written into it can make one.
+// - a frame sent to another address gets a new window for that document, which is not
+//   guarded until the document's root element is made: such a frame is made anew instead.
 // Frames in shadow trees are no window's indexed or named children: every shadow root is
 // watched, and the frames that come into it are guarded before any task can run code in them.
 // A javascript: address runs in the window it is followed in, whatever document that holds, so
@@ -343,6 +346,45 @@
     setAttribute(element, 'sandbox', safe);
     return true;
   };
+  // A frame that holds a document (its empty one included) gets a new window for the document
+  // it is sent to next, and from that document's commit until its root element is made, when
+  // the document's own script of ours runs, the window is unguarded, and the parent lists it
+  // by index and name (a slow document makes that last long). So a frame of a document tree
+  // whose address changes is made anew, before the next task can commit anything in it:
+  // taken out and put back with its new address, it loads it from the first window of a new
+  // frame, which the guard reaches at once and which the document keeps. Only a frame that
+  // runs no page code as it goes back in (plainFrame) is made anew. The page finds the frame
+  // as before, but its handles on the frame's former window are closed. A frame sent by its
+  // window's location is not made anew: a location cannot be watched.
+  const frameElementOf = getter(window, 'frameElement');
+  const addressFilter = ['src'];
+  let addressWatch = null;
+  const onAddressChange = records => {
+    let last = null;
+    for (let i = 0; i < records.length; i++) {
+      const element = recordTargetOf(records[i]);
+      if (element === last) continue;
+      last = element;
+      try {
+        const src = getAttribute(element, 'src');
+        if (src === null || isScriptAddress(src) || mutationsListened) continue;
+        if (nodeTypeOf(rootNodeOf(element)) !== 9 || !plainFrame(element)) continue;
+        renew(element);
+        settle(element);
+      } catch { /* gone */ }
+    }
+  };
+  const watchAddress = view => {
+    try {
+      if (view === window) return; // the frame is its parent's to make anew
+      const element = frameElementOf(view);
+      if (element === null) return;
+      if (addressWatch === null) addressWatch = new Observer(onAddressChange);
+      observe(addressWatch, element, {
+        __proto__: null, attributes: true, attributeFilter: addressFilter,
+      });
+    } catch { /* the parent is another origin's */ }
+  };
   const sendAgain = element => {
     const srcdoc = getAttribute(element, 'srcdoc');
     const src = getAttribute(element, 'src');
@@ -424,10 +466,11 @@
     typeof markup !== 'string' || indexOf(toLowerCase(markup), 'frame') >= 0;
   // Page code can run within an insertion (a script inserted with a frame, a custom element's
   // reactions, a mutation event's listener), after the frame is made and before the insertion
-  // returns. So the frames' elements among the inserted nodes go in without their address:
-  // a frame without one loads its empty document at once, and the 'load' listener guards it
-  // before any of the page's code runs; then the address is given back and the frame loads
-  // it. That first load is the guard's own, and goes no further.
+  // returns. So when it can (codeCanRunWithin), the frames' elements among the inserted nodes
+  // go in without their address: a frame without one loads its empty document at once, and
+  // the 'load' listener guards it before any of the page's code runs; then the address is
+  // given back, and the frame is made anew for it (watchAddress). That first load is the
+  // guard's own, and goes no further.
   const frameElementsIn = (list, value) => {
     try {
       const name = nodeNameOf(value);
@@ -438,13 +481,17 @@
       for (let i = 0, n = countOf(found); i < n; i++) list[list.length++] = found[i];
     } catch { /* inserted as text */ }
   };
-  const holdAddresses = (args, from) => {
+  // Otherwise the frames go in with their addresses: a frame inserted with its address keeps
+  // its first window, which the guard reaches as the insertion returns, for its first
+  // document, and the guard's deletions with it.
+  const holdAddresses = (args, from, hold) => {
     const list = { __proto__: null, length: 0 };
     for (let i = from; i < args.length; i++) frameElementsIn(list, args[i]);
     const addresses = { __proto__: null, length: 0 };
     for (let i = 0; i < list.length; i++) {
       const element = list[i];
       if (isIframe(element)) makeSafe(element);
+      if (!hold) continue;
       const src = getAttribute(element, 'src');
       const srcdoc = getAttribute(element, 'srcdoc');
       if (src === null && srcdoc === null) continue;
@@ -454,6 +501,32 @@
       addresses[addresses.length++] = [element, src, srcdoc];
     }
     return addresses;
+  };
+  // Page code runs within an insertion through what goes in (a script, a custom element's
+  // reactions), through the reactions of what it replaces, or in a mutation event's listener.
+  // Text and frames without children that are not custom elements run none: a frame's
+  // serialised start tag shows the name it was customised by, as is="...", however it was
+  // made.
+  const outerMarkupOf = getter(Element.prototype, 'outerHTML');
+  const isValue = ' is="';
+  const plainFrame = element => firstChildOf(element) === null &&
+    indexOf(outerMarkupOf(element), isValue) < 0;
+  const runsNoCode = value => {
+    if (value === null || typeof value !== 'object') return true; // made text before
+    let type;
+    try { type = nodeTypeOf(value); } catch { return true; } // not a node: made text before
+    if (type === 3 || type === 4 || type === 8) return true;
+    return type === 1 && isFrame(value, nodeNameOf(value)) && plainFrame(value);
+  };
+  const replacements = { __proto__: null, replaceChild: true, replaceWith: true,
+    replaceChildren: true };
+  let mutationsListened = false;
+  const codeCanRunWithin = (name, args, from) => {
+    if (mutationsListened || replacements[name]) return true;
+    try {
+      for (let i = from; i < args.length; i++) if (!runsNoCode(args[i])) return true;
+    } catch { return true; }
+    return false;
   };
   const giveBack = addresses => {
     for (let i = 0; i < addresses.length; i++) {
@@ -485,7 +558,10 @@
     if (typeof original !== 'function') return;
     const wrappedListen = {
       addEventListener(type) {
-        if (typeof type === 'string' && mutationEvents[type]) watchMutations(this, type);
+        if (typeof type === 'string' && mutationEvents[type]) {
+          mutationsListened = true;
+          watchMutations(this, type);
+        }
         return apply(original, this, arguments);
       },
     }.addEventListener;
@@ -619,7 +695,8 @@
         const frames = from !== undefined ? anyFramesIn(arguments, from)
           : markupAt !== undefined ? framesInMarkup(arguments[markupAt]) : true;
         if (!frames) return apply(original, this, arguments);
-        const addresses = from !== undefined ? holdAddresses(arguments, from) : null;
+        const addresses = from !== undefined
+          ? holdAddresses(arguments, from, codeCanRunWithin(name, arguments, from)) : null;
         const watched = from === undefined ? watchMarkup(this) : null;
         let result;
         try {
@@ -720,7 +797,7 @@
     let offset = reference === null ? countOf(childrenOf(start)) : positionOf(reference);
     offset += nodeTypeOf(node) === 11 ? countOf(childrenOf(node)) : 1;
     const collapsed = collapsedOf(range);
-    const addresses = holdAddresses([node], 0);
+    const addresses = holdAddresses([node], 0, true);
     try {
       insertBefore(start, node, reference);
     } finally {
@@ -790,7 +867,7 @@
           apply(set, this, [value]);
           return;
         }
-        const addresses = markup ? null : holdAddresses([value], 0);
+        const addresses = markup ? null : holdAddresses([value], 0, true);
         const watched = markup ? watchMarkup(this) : null;
         try {
           apply(set, this, [value]);
@@ -1620,6 +1697,7 @@
     } catch { /* no console */ }
     try { wrapRealm(view); } catch { /* closed */ }
     watch(view, doc);
+    watchAddress(view);
   };
 
   // Whether the program read this document's source before the engine did, within the last few
