@@ -10,6 +10,7 @@
 #include "vcl/browser/pane_page.h"
 #include "vcl/browser/pdf_print.h"
 #include "vcl/browser/renderer_policy.h"
+#include "vcl/browser/renewal_round.h"
 #include "vcl/browser/shared_memory.h"
 
 #include <QApplication>
@@ -92,9 +93,11 @@ TQtWebEngine::TQtWebEngine()
     stackOf(frame_)->addWidget(view_);
     frame_->setFocusProxy(view_);
     idle_queue::Join(this, [this] { return Loading(); });
+    renewal_round::Join(this, [this] { return DueAtClick(); });
 }
 
 TQtWebEngine::~TQtWebEngine() {
+    renewal_round::Leave(this);
     idle_queue::Leave(this);
     delete frame_;
 }
@@ -113,7 +116,9 @@ void TQtWebEngine::Navigate(const TNavigation& request) {
         return;
     }
     EnsurePage();
-    const TRendererDecision decision = Decide(TRendererMoment::NextPage, current_, Facts());
+    TPaneFacts facts = Facts();
+    facts.OthersRenewing = renewal_round::OthersRenewing(this);
+    const TRendererDecision decision = Decide(TRendererMoment::NextPage, current_, facts);
     heavyRenewals_ = decision.HeavyRenewalsOwed;
     if (decision.Action == TRendererAction::RenewNow && spare_.page)
         TakeSpare();
@@ -141,6 +146,11 @@ TRendererDecision TQtWebEngine::Decide(TRendererMoment moment, int serial,
     const TRendererReadings readings =
         moment == TRendererMoment::Probe ? check->Readings() : check->ReadNow();
     return DecideRenderer(moment, readings, facts);
+}
+
+bool TQtWebEngine::DueAtClick() const {
+    return page_ && !spare_.page &&
+           Decide(TRendererMoment::NextPage, current_, Facts()).Action == TRendererAction::RenewNow;
 }
 
 bool TQtWebEngine::Loading() const {

@@ -76,6 +76,9 @@ private:
     TPaneFacts Facts() const;
     // The policy's word on the page of `serial` (the pane's or its spare's) at `moment`.
     TRendererDecision Decide(TRendererMoment moment, int serial, const TPaneFacts& facts) const;
+    // Whether the pane's renderer would be renewed at its next page, its start on the wait
+    // (no spare stands ready).
+    bool DueAtClick() const;
     // Whether the pane's page is loading (a stuck load holds nothing up).
     bool Loading() const;
     void Probed(int serial);

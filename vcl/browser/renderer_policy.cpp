@@ -75,6 +75,9 @@ TRendererDecision atNextPage(const TRendererReadings& r, const TPaneFacts& pane,
     // while the next one loads.
     if (heavyFirstPage(r, limits))
         return {Action::RenewNow, owed};
+    // Renewed now, it will not be due at a later change of its own.
+    if (pane.OthersRenewing && grown > limits.JoinGrowthBytes)
+        return {Action::RenewNow, owed};
     return {Action::Keep, owed};
 }
 

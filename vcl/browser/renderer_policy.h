@@ -15,6 +15,10 @@
 //   is renewed at the next page, and one that grew as heavy pages make it grow has the
 //   pane's next pages come in fresh renderers, so that memory stays flat while the user
 //   pages.
+// - The panes are given their pages together, and a change is as slow as its slowest pane:
+//   at a change where another pane's renderer is renewed at the click, a renderer that has
+//   grown a good part of the way to its limit is renewed with it (renewal_round.h), so that
+//   renderers that grow alike are renewed at one change and not each at a change of its own.
 // - A renewal at a page change puts a renderer's start on the user's wait. So while the
 //   panes are idle, a pane whose renderer holds what heavy pages left behind prepares a
 //   spare (idle_renewal.h): a fresh page and renderer that takes the pane's next address.
@@ -57,6 +61,9 @@ struct TRendererLimits {
     // renewed at its next page. The limit is the same for every page: what paging costs is
     // what the renderers keep beyond a fresh renderer with one page.
     std::int64_t MaxGrowthBytes = std::int64_t(2) << 20;
+    // A renderer that has grown by more than this is renewed at a change where another
+    // pane's renderer is renewed at the click.
+    std::int64_t JoinGrowthBytes = std::int64_t(1) << 20;
     // A renderer that grew by more than this over its first page or two held heavy pages:
     // the pane's next HeavyRenewals pages each come in a fresh renderer, then it measures
     // again. A fresh renderer that started empty (a spare) and took more than this for its
@@ -120,6 +127,8 @@ struct TPaneFacts {
     bool ConsoleFlooded = false;
     // It has a spare.
     bool Preparing = false;
+    // Another pane's renderer is renewed at the click at this page change.
+    bool OthersRenewing = false;
 };
 
 // When the pane asks.

@@ -186,6 +186,33 @@ TEST(RendererPolicy, AtAPageChangeAStuckBusyOrGrownRendererIsRenewed) {
     Check(cases);
 }
 
+TEST(RendererPolicy, AtAChangeWhereAnotherRendererIsRenewedOneGrownPartOfTheWayGoesToo) {
+    const TRendererMoment next = TRendererMoment::NextPage;
+    const auto others = [](TPaneFacts f) {
+        f.OthersRenewing = true;
+        return f;
+    };
+    const Case cases[] = {
+        {"grew a little more than half its limit", next, Grown(MB + 1), others(Shown()),
+         TRendererAction::RenewNow, 0},
+        {"grew half its limit", next, Grown(MB), others(Shown()), TRendererAction::Keep, 0},
+        {"grew more than half, no other renewed", next, Grown(2 * MB), Shown(),
+         TRendererAction::Keep, 0},
+        {"growth not known", next, With(Grown(0), [](auto& r) { r.OwnBytes = -1; }),
+         others(Shown()), TRendererAction::Keep, 0},
+        {"owed renewals are counted down as before", next, Grown(MB + 1), others(Shown(3)),
+         TRendererAction::RenewNow, 2},
+        {"a browser's renderer", next, Grown(2 * MB),
+         others(With(Shown(), [](auto& f) { f.KeepsHistory = true; })), TRendererAction::Keep, 0},
+        // Whether another renews is a word on page changes only.
+        {"while idle", TRendererMoment::Idle, Grown(2 * MB), others(Shown()), TRendererAction::Keep,
+         0},
+        {"at a probe", TRendererMoment::Probe, Grown(2 * MB), others(Shown()),
+         TRendererAction::Keep, 0},
+    };
+    Check(cases);
+}
+
 TEST(RendererPolicy, WhileIdleOnlyAHeavyRendererGetsASpare) {
     const TRendererMoment idle = TRendererMoment::Idle;
     const TRendererReadings heavy = Grown(4 * MB + 1);
