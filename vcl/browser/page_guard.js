@@ -591,6 +591,13 @@
       stopEvent(event);
     }
   };
+  // The editor inserts what the user pastes or drops (also markup the page's own copy handler
+  // put on the clipboard), and puts back what an undo took out, frames too, with no function
+  // of the page's. It tells the page with an 'input' event as the change ends, before the
+  // page's next task and before the custom elements of the markup run: the window's frames
+  // are guarded first, in the capturing phase. (A frame without an address loads its empty
+  // document within the change, and is guarded at that load.)
+  const onEdit = event => settle(targetOf(event));
   // The parser makes a frame without telling anyone, and a script that follows can reach it
   // by index; a mutation observer's callback comes at the microtask checkpoint before that
   // script runs, and guards the window's frames then.
@@ -626,6 +633,7 @@
     try { listen(view, 'load', onLoad, true); } catch { /* closed */ }
     try { listen(doc, 'load', onLoad, true); } catch { /* closed */ }
     try { watchActivations(view); } catch { /* closed */ }
+    try { listen(view, 'input', onEdit, true); } catch { /* closed */ }
     if (hasKey(parsers, doc)) {
       try { listen(view, 'readystatechange', onReady, true); } catch { /* closed */ }
       try { listen(doc, 'DOMContentLoaded', onParsed, true); } catch { /* closed */ }
