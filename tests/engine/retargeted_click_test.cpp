@@ -46,6 +46,10 @@ const std::vector<Turn> kTurns = {
     {"a listener that changes the attribute nodes", "<a id='hit' href='#plain' target=''>hit</a>",
      "hit.addEventListener('click', () => { hit.getAttributeNode('target').value = 'fresh';"
      " hit.getAttributeNode('href').value = bad; });"},
+    {"its own listener, in a closed shadow root", "<div id='host'></div>",
+     "const r = host.attachShadow({mode: 'closed'}); r.innerHTML = \"<a href='#plain'"
+     " style='display: block; width: 100vw; height: 100vh'>hit</a>\"; const a = r.firstChild;"
+     "a.addEventListener('click', () => { a.target = 'fresh'; a.href = bad; });"},
     {"a submit listener aiming the form at a window without a name",
      "<form id='form' action='#plain'><button id='hit'>hit</button></form>",
      "form.addEventListener('submit', () => { form.target = '_blank'; form.action = bad; });"},
