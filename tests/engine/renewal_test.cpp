@@ -1,13 +1,13 @@
-// When the panes start and renew their renderers: none before a pane is given a page, none
-// for the opener; a busy pane (a page that spins after loading) is renewed when it is given
-// its next page; a renderer past its memory budget loses its page at once; one that grew
-// past its first page is renewed at the next page, and after heavy pages the pane's next
-// pages come in fresh renderers; one that holds what a heavy page left gets a spare while
-// the panes are idle, a fresh renderer that takes its next page (its page is not loaded
-// again, and a scrolled page keeps its place), and the renderer it replaces goes while the
-// spare's page loads, its last frame shown in its place; while a pane's pages take much of a
-// fresh renderer, each comes in a spare; a pane dropped takes its views and renderers with it.
-// Every wait has a time limit, so that a regression fails instead of hanging.
+// When the panes start and renew their renderers: none before a pane is given a page, none for the
+// opener; a busy pane (a page that spins after loading) is renewed when it is given its next page;
+// a renderer past its memory budget loses its page at once; one that grew past its first page is
+// renewed at the next page, and after heavy pages the pane's next pages come in fresh renderers;
+// one that holds what a heavy page left gets a spare while the panes are idle, a fresh renderer
+// without a view that takes its next page (its page is not loaded again, and a scrolled page keeps
+// its place), and the renderer it replaces goes while the spare's page loads, its last frame shown
+// in its place; while a pane's pages take much of a fresh renderer, each comes in a spare; a pane
+// dropped takes its views and renderers with it. Every wait has a time limit, so that a regression
+// fails instead of hanging.
 #include "tests/engine/engine_fixture.h"
 
 #include "tests/support/temp_folder.h"
@@ -193,6 +193,8 @@ TEST_F(EngineTest, ARendererThatGrewGetsASpareWhileIdleAndTheSpareTakesTheNextPa
     EXPECT_EQ(PaneView(1)->page(), shown.data());
     EXPECT_EQ(shown->renderProcessPid(), first);
     EXPECT_EQ(loads, 0);
+    // The spare waits without a view of its own, drawing nothing.
+    EXPECT_EQ(Form->PaneBrowser(1)->Handle()->findChildren<QWebEngineView*>().size(), 1u);
     std::vector<int> spare = RendererProcesses();
     std::erase(spare, first);
 
@@ -337,7 +339,7 @@ TEST(EngineLifetime, APaneWithoutAWindowAroundItLeavesNothingBehind) {
             20000));
         // The spare is made once the panes are quiet; the next page takes it.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return pane->Window()->findChildren<QWebEngineView*>().size() == 2; }, 20000));
+            [&] { return pane->Window()->findChildren<QWebEnginePage*>().size() == 2; }, 20000));
         pane->Navigate(vcl::TNavigation{u"", blue, 0});
         pane.reset();
         QTest::qWait(vcl::RendererLimits->SpareShowMs + 200);

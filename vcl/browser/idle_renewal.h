@@ -22,9 +22,9 @@ void Join(const void* pane, std::function<bool()> loading);
 void Leave(const void* pane);
 // Asks for `step` to be called once the panes are quiet; a later request replaces it.
 void Request(const void* pane, std::function<void()> step);
-// Deletes a view the pane no longer needs (and its page and renderer with it) once the panes
-// are quiet, before any other step: a spare dropped while the panes load their pages, whose
-// teardown would otherwise hold them up.
+// Deletes a page the pane no longer needs (and its renderer with it) once the panes are
+// quiet, before any other step: a spare dropped, or a page replaced before it showed, while
+// the panes load their pages, whose teardown would otherwise hold them up.
 void Dispose(QObject* former);
 // A pane started or finished a load: the quiet time starts again.
 void Activity();

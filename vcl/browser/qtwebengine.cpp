@@ -66,7 +66,7 @@ private:
     bool hasPage_ = false;
 };
 
-// A pane's window: its views on top of each other, the one that shows the page on top.
+// A pane's window: its view and, while there is one, a still on top of it.
 QWidget* makeFrame() {
     auto* frame = new QWidget;
     auto* stack = new QStackedLayout(frame);
@@ -88,7 +88,7 @@ const QUrl& blank() {
 } // namespace
 
 TQtWebEngine::TQtWebEngine()
-    : frame_(makeFrame()), view_(new TPaneView), shown_(view_),
+    : frame_(makeFrame()), view_(new TPaneView),
       zoom_(new TPageZoom(frame_, [this] { return page_; })), pointer_(new TPointerInput(frame_)) {
     stackOf(frame_)->addWidget(view_);
     frame_->setFocusProxy(view_);
@@ -227,22 +227,23 @@ void TQtWebEngine::RenewPage() {
     delete check_;
     if (page_)
         page_->deleteLater();
-    const TPagePart fresh = MakePage(view_);
+    const TPagePart fresh = MakePage();
     page_ = fresh.page;
     check_ = fresh.check;
     current_ = fresh.serial;
+    static_cast<TPaneView*>(view_)->Adopt(page_);
     zoom_->Apply();
 }
 
-TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
+TQtWebEngine::TPagePart TQtWebEngine::MakePage() {
     const int serial = ++serials_;
-    auto* page = new TPanePage(BrowserProfile(), view, [this, serial] { Flooded(serial); });
-    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view,
+    auto* page = new TPanePage(BrowserProfile(), frame_, [this, serial] { Flooded(serial); });
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
                      [](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                          if (status != QWebEnginePage::NormalTerminationStatus)
                              SharedMemorySpace->Check();
                      });
-    QObject::connect(page, &QWebEnginePage::loadFinished, view, [this, serial](bool ok) {
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, [this, serial](bool ok) {
         idle_queue::Activity();
         if (serial != current_)
             return;
@@ -251,8 +252,7 @@ TQtWebEngine::TPagePart TQtWebEngine::MakePage(QWebEngineView* view) {
             AskForIdleRenewal();
     });
     page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scrollBars_);
-    static_cast<TPaneView*>(view)->Adopt(page);
-    return {view, page, new TRendererCheck(page, [this, serial] { Probed(serial); }), serial};
+    return {page, new TRendererCheck(page, [this, serial] { Probed(serial); }), serial};
 }
 
 void TQtWebEngine::LosePage(int serial) {
@@ -274,32 +274,38 @@ void TQtWebEngine::AskForIdleRenewal() {
 void TQtWebEngine::PrepareSpare() {
     if (Decide(TRendererMoment::Idle, current_, Facts()).Action != TRendererAction::PrepareSpare)
         return;
-    // A page in a view under the shown one: shown, the view starts the page's renderer
-    // before it is given an address.
-    auto* view = new TPaneView;
-    stackOf(frame_)->addWidget(view);
-    spare_ = MakePage(view);
+    // A page without a view: its renderer starts at the check's first probe, and with no view
+    // it draws nothing while it waits. It counts as shown, as it will be in the pane's view,
+    // so that taking the next address does not first wake a hidden renderer.
+    spare_ = MakePage();
+    spare_.page->setVisible(true);
 }
 
 void TQtWebEngine::TakeSpare() {
     delete check_;
     QObject::disconnect(drawing_);
+    // The view draws each page through a widget of the page's own: focus the pane had goes to
+    // the new one.
     const bool focused = frame_->hasFocus() || frame_->isAncestorOf(QApplication::focusWidget());
-    if (view_ == shown_)
+    TPanePage* former = page_;
+    const bool shown = !still_;
+    if (shown)
         HoldStill();
-    else {
-        // The pane changed its page again before the spare it took last showed its page.
-        view_->hide();
-        idle_queue::Dispose(view_);
-    }
-    view_ = spare_.view;
     page_ = spare_.page;
     check_ = spare_.check;
     current_ = spare_.serial;
     spare_ = {};
-    frame_->setFocusProxy(view_);
+    static_cast<TPaneView*>(view_)->Adopt(page_);
     if (focused)
         view_->setFocus();
+    // The former page goes with its renderer as soon as this call is done: kept until the
+    // spare's page shows, it would hold its memory beside the spare's while the spare loads,
+    // twice the pane's share. One that never showed (the pane changed its page again before)
+    // may still be loading, and goes once the panes are quiet.
+    if (shown)
+        former->deleteLater();
+    else
+        idle_queue::Dispose(former);
     zoom_->Apply();
     // A page that takes long to load shows as it comes, as in a view of its own.
     QTimer::singleShot(RendererLimits->SpareShowMs, view_, [this, serial = current_] {
@@ -309,39 +315,36 @@ void TQtWebEngine::TakeSpare() {
 }
 
 void TQtWebEngine::HoldStill() {
-    // The former page's last frame stands in for it until the spare's page shows, and the
-    // former page goes with its renderer as soon as this call is done: kept until then, it
-    // would hold its memory beside the spare's while the spare loads, twice the pane's share.
-    QWebEngineView* former = shown_;
+    // The former page's last frame stands in for it until the spare's page shows.
     still_ = new QLabel;
     still_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     still_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    still_->setPixmap(former->grab());
+    still_->setPixmap(view_->grab());
     stackOf(frame_)->addWidget(still_);
     stackOf(frame_)->setCurrentWidget(still_);
-    shown_ = nullptr;
-    former->hide();
-    former->deleteLater();
 }
 
 void TQtWebEngine::ShowWhenDrawn() {
     QObject::disconnect(drawing_);
-    if (view_ == shown_)
+    if (!still_)
         return;
-    // A spare's view shows once it has drawn its loaded page: the engine's widget in it draws
-    // each frame the renderer sends, covered or not. Until then it would show white, or the
-    // blank page it had before.
+    // The view shows a spare's page once it has drawn it loaded: the engine's widget in it
+    // draws each frame the renderer sends, covered or not. Until then it would show white, or
+    // the blank page the spare had before.
     const int serial = current_;
     QTimer::singleShot(RendererLimits->SparePaintMs, view_, [this, serial] {
         if (serial == current_)
             ShowCurrent();
     });
-    const auto drawn = view_->findChildren<QQuickWidget*>();
-    if (drawn.isEmpty())
+    QQuickWidget* drawn = nullptr;
+    for (QQuickWidget* widget : view_->findChildren<QQuickWidget*>())
+        if (widget->isVisible())
+            drawn = widget;
+    if (!drawn)
         return;
     auto frames = std::make_shared<int>(0);
     drawing_ = QObject::connect(
-        drawn.back()->quickWindow(), &QQuickWindow::afterRendering, view_,
+        drawn->quickWindow(), &QQuickWindow::afterRendering, view_,
         [this, serial, frames] {
             if (serial == current_ && ++*frames >= RendererLimits->SpareFrames)
                 ShowCurrent();
@@ -351,19 +354,17 @@ void TQtWebEngine::ShowWhenDrawn() {
 
 void TQtWebEngine::ShowCurrent() {
     QObject::disconnect(drawing_);
-    if (view_ == shown_)
+    if (!still_)
         return;
-    shown_ = view_;
     stackOf(frame_)->setCurrentWidget(view_);
     delete still_;
     still_ = nullptr;
 }
 
 void TQtWebEngine::DropSpare() {
-    if (!spare_.view)
+    if (!spare_.page)
         return;
-    spare_.view->hide();
-    idle_queue::Dispose(spare_.view);
+    idle_queue::Dispose(spare_.page);
     spare_ = {};
 }
 

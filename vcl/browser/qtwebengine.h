@@ -36,11 +36,11 @@ constexpr int ScriptHeapMegabytes = 512;
 // starts a renderer. When the pane's renderer is kept and when it is renewed (a fresh page
 // in a fresh renderer) is decided by its policy (renderer_policy.h); this class gathers what
 // the policy decides on and carries out what it says. A fresh renderer made while the panes
-// are idle (idle_renewal.h) is a spare: a page in a view of its own under the shown one,
-// which takes the pane's next address. The former page then goes at once, its last frame
-// shown in its place, and the spare's view takes the still's place once it has drawn that
-// page loaded, so that the user never sees a page load, no page is loaded twice, and the
-// pane never holds two renderers with pages.
+// are idle (idle_renewal.h) is a spare: a page with no view, whose renderer draws nothing
+// while it waits, which takes the pane's next address. The former page then goes at once,
+// its last frame shown in its place, and the spare's page, put in the pane's view, takes the
+// still's place once the view has drawn that page loaded, so that the user never sees a page
+// load, no page is loaded twice, and the pane never holds two renderers with pages.
 class TQtWebEngine : public TWebEngine {
 public:
     TQtWebEngine();
@@ -53,24 +53,22 @@ public:
     double ZoomFactor() const override;
     void SetZoomWheelHandler(std::function<void(int)> handler) override;
     void EnableBrowserKeys() override;
-    // The view of the pane's page. A spare's view, once it has the pane's page, is on top once
-    // that page has loaded.
+    // The view of the pane's page.
     QWebEngineView* View() const { return view_; }
     // The find bar of a control with a browser's keys; null without them.
     TFindBar* FindBar() const { return findBar_; }
 
 private:
-    // A page of the pane's in a view, with the check of its renderer; the serial tells it
-    // from the pane's other pages.
+    // A page of the pane's, with the check of its renderer; the serial tells it from the
+    // pane's other pages.
     struct TPagePart {
-        QWebEngineView* view = nullptr;
         TPanePage* page = nullptr;
         TRendererCheck* check = nullptr;
         int serial = 0;
     };
     void EnsurePage();
     void RenewPage();
-    TPagePart MakePage(QWebEngineView* view);
+    TPagePart MakePage();
     void LosePage(int serial);
     // What the pane knows about itself, for its policy.
     TPaneFacts Facts() const;
@@ -87,22 +85,21 @@ private:
     void PrepareSpare();
     // The spare takes the pane's next address.
     void TakeSpare();
-    // Puts a still of the shown view's page on top and lets that view and its page go.
+    // Puts a still of the view's page on top.
     void HoldStill();
-    // Puts the view of the pane's page on top once it has drawn its loaded page.
+    // Puts the view on top once it has drawn its loaded page.
     void ShowWhenDrawn();
-    // Puts the view of the pane's page on top, in place of the still, once a spare's page has
-    // loaded.
+    // Puts the view on top, in place of the still, once a spare's page has loaded.
     void ShowCurrent();
     void DropSpare();
-    // The control's window: the pane's views on top of each other. The pane owns it, wherever
-    // it is shown: everything that calls back into the pane (its pages' signals, the spare's
-    // timers, the renderer checks) lives in it and goes with the pane. One that its parent
-    // took down first is not deleted again.
+    // The control's window: the pane's view, and the still on top of it while there is one.
+    // The pane owns it, wherever it is shown: everything that calls back into the pane (its
+    // pages and their signals, the spare's timers, the renderer checks) lives in it and goes
+    // with the pane. One that its parent took down first is not deleted again.
     QPointer<QWidget> frame_;
-    QWebEngineView* view_;  // the view of the pane's page
-    QWebEngineView* shown_; // the view on top: view_, or null while the still is
-    // The former page's last frame, on top while a spare that took the pane's address loads.
+    QWebEngineView* view_;
+    // The former page's last frame, on top of the view while a spare that took the pane's
+    // address loads.
     QLabel* still_ = nullptr;
     TPanePage* page_ = nullptr;
     // A fresh page and renderer, made while idle, for the pane's next address.
@@ -116,7 +113,7 @@ private:
     bool scrollBars_ = true;
     bool keepsHistory_ = false;
     QElapsedTimer lastLoad_;
-    // What tells of the frames a spare's view draws once its page has loaded.
+    // What tells of the frames the view draws once a spare's page has loaded.
     QMetaObject::Connection drawing_;
     int heavyRenewals_ = 0;
 };
