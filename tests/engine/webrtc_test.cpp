@@ -1018,6 +1018,43 @@ TEST_F(WebRtcTest, NineBrowserWindowsAtOnceFindNoFrameDocumentBeforeItsScript) {
     ExpectClosedInNineBrowserWindows(Page("documents.htm", kNewDocumentRoutes), kNewDocumentRoutes);
 }
 
+// A link that is harmless when the guard looks at its click is turned to a javascript: address
+// in a new window afterwards, by a listener that runs later or by a change beside the link.
+// Only a browser window opens windows (in a pane such a link sends the page away).
+const std::vector<Route> kLateAimRoutes = {
+    {"link turned to a javascript: address in a new window by a later window listener",
+     "const a = document.body.appendChild(document.createElement('a')); a.href = '#late';"
+     "const late = () => { removeEventListener('click', late); a.target = 'lateWindow';"
+     " a.href = 'javascript:void(opener.LateWindow = RTCPeerConnection)'; };"
+     "addEventListener('click', late); a.click(); await pause(1000); C = window.LateWindow;"},
+    {"link turned to a javascript: address in a new window through its attribute node",
+     "const a = document.body.appendChild(document.createElement('a')); a.href = '#node';"
+     "a.addEventListener('click', () => { a.setAttribute('target', 'lateNode');"
+     " a.attributes.href.value = 'javascript:void(opener.LateNode = RTCPeerConnection)'; },"
+     " {once: true}); a.click(); await pause(1000); C = window.LateNode;"},
+    {"javascript: link sent to a new window by a base target its listener inserts",
+     "const a = document.body.appendChild(document.createElement('a'));"
+     "a.href = 'javascript:void(opener.LateBase = RTCPeerConnection)'; let b;"
+     "a.addEventListener('click', () => { b = document.head.appendChild("
+     " document.createElement('base')); b.target = 'lateBase'; }, {once: true});"
+     "a.click(); await pause(1000); if (b) b.remove(); C = window.LateBase;"},
+    {"area turned to a javascript: address in a new window by its own listener",
+     "const m = document.body.appendChild(document.createElement('map'));"
+     "const ar = m.appendChild(document.createElement('area')); ar.href = '#area';"
+     "ar.addEventListener('click', () => { ar.target = 'lateArea';"
+     " ar.href = 'javascript:void(opener.LateArea = RTCPeerConnection)'; }, {once: true});"
+     "ar.click(); await pause(1000); C = window.LateArea;"},
+};
+
+TEST_F(WebRtcTest, ABrowserWindowOpensNoWindowOnALinkTurnedAfterItsCheck) {
+    const std::vector<Route>& table = kLateAimRoutes;
+    vcl::TBrowserWindow* window = vcl::OpenBrowserWindow(
+        QUrl::fromLocalFile(QString::fromStdString(Page("late.htm", table))));
+    ASSERT_NE(window, nullptr);
+    ExpectClosed(window->View(), table);
+    window->close();
+}
+
 // A page read as making no frame and then changed to make one is watched when it is loaded
 // again: its new source takes it off the guard's list before its document is made.
 TEST(WebRtcGuardList, APageChangedToMakeAFrameIsWatchedWhenLoadedAgain) {
