@@ -59,6 +59,12 @@ const std::vector<Workload> kWorkloads = {
            "for (let i = 0; i < 1000; i++) a.appendChild(document.createElement('li'));"
            "for (let i = 0; i < 20000; i++) (i % 2 ? a : b).insertBefore("
            "  (i % 2 ? b : a).firstChild || document.createElement('li'), null);")},
+    {"200 fragments of 100 list items appended",
+     Timed("const c = document.body.appendChild(document.createElement('ul'));"
+           "for (let k = 0; k < 200; k++) { const f = document.createDocumentFragment();"
+           "  for (let i = 0; i < 100; i++)"
+           "    f.appendChild(document.createElement('li')).textContent = i;"
+           "  c.appendChild(f); }")},
     {"100,000 attribute and text changes",
      Timed("const e = document.body.appendChild(document.createElement('p'));"
            "for (let i = 0; i < 100000; i++) { e.className = 'c' + (i % 7);"
