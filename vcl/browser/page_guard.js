@@ -244,18 +244,25 @@
   };
 
   // A policy given by a <meta> element holds for its document from the moment the element is
-  // in the document's head, and stays when the element goes; so a head of our own is put in
-  // and taken out again, leaving the document's tree as it was.
+  // in the document's head, and stays when the element goes; so the element is put into the
+  // document's head and taken out again, or into a head of our own that is put in and taken
+  // out, leaving the document's tree as it was. A frame's empty document has a head, and
+  // putting in a second one costs a page that makes many frames more than the policy does.
+  const headOf = getter(Document.prototype, 'head');
   const forbidPlugins = doc => {
     try {
-      const head = makeElement(doc, xhtml, 'head');
       const meta = makeElement(doc, xhtml, 'meta');
       setAttribute(meta, 'http-equiv', 'Content-Security-Policy');
       setAttribute(meta, 'content', "object-src 'none'");
-      appendChild(head, meta);
-      const parent = rootOf(doc) || doc;
-      appendChild(parent, head);
-      removeChild(parent, head);
+      let parent = headOf(doc);
+      let child = meta;
+      if (parent === null) {
+        child = makeElement(doc, xhtml, 'head');
+        appendChild(child, meta);
+        parent = rootOf(doc) || doc;
+      }
+      appendChild(parent, child);
+      removeChild(parent, child);
     } catch { /* a document that takes no elements holds no plugins either */ }
   };
 
@@ -413,11 +420,27 @@
       }
     } catch { /* another origin's */ }
   };
+  // A window's children are guarded from the last one back, as far as one whose document the
+  // guard has seen: a new frame's window comes last, and a page that makes frames one by one
+  // would otherwise have all its frames looked at again for each. A window keeps the guard's
+  // deletions for the first document it holds, a frame sent to another address is made anew
+  // (watchAddress), and the window of a frame whose document loads is guarded at its load.
+  const guardedDocumentOf = child => {
+    try {
+      const doc = documentOf(child);
+      return doc !== null && isIn(guarded, doc);
+    } catch { return false; } // another origin's
+  };
   const reachChildren = view => {
     let count = 0;
     try { count = childCountOf(view); } catch { /* another origin's */ }
-    if (count > 0) checkSandboxes(view, count);
-    for (let i = 0; i < count; i++) guard(view[i]);
+    if (count === 0) return;
+    checkSandboxes(view, count);
+    for (let i = count - 1; i >= 0; i--) {
+      const child = view[i];
+      if (guardedDocumentOf(child)) break;
+      guard(child);
+    }
   };
   // The frames of the window whose document a node belongs to are guarded.
   const settle = target => {
@@ -583,8 +606,20 @@
   const unwatchMarkup = view => {
     try { if (view) unlisten(view, 'DOMNodeInserted', onMarkupNode, true); } catch { /* gone */ }
   };
+  // The load listener sees every load in the document (images, scripts ...): a frame's is told
+  // by its name before its window is asked for.
+  const loadedFrameWindow = target => {
+    try {
+      if (nodeTypeOf(target) !== 1) return null;
+      const name = localNameOf(target);
+      if (name === 'iframe') return iframeWindowOf(target);
+      return name === 'frame' ? frameWindowOf(target) : null;
+    } catch { return null; }
+  };
   const onLoad = event => {
     const target = targetOf(event);
+    const view = loadedFrameWindow(target);
+    if (view !== null) guard(view);
     settle(target);
     if (isIn(held, target)) {
       take(held, target);
@@ -664,15 +699,21 @@
     } catch { /* already fixed */ }
   };
   // A realm's getters and methods that hand out windows, replaced by ones that guard them.
+  // A window is guarded as it is: reach would first ask it for a document's window, which
+  // throws, and a page that asks each of many frames for its window would pay for that.
+  const reachWindow = found => {
+    if (found !== null) guard(found);
+  };
   const wrapGetter = (proto, name) => {
     const original = proto && describe(proto, name);
     if (!original || !original.get) return;
     const get = original.get;
+    const handOut = name === 'contentWindow' ? reachWindow : reach;
     const wrappedGet = describe({
       get [name]() {
         try { makeAnew(this); } catch { /* not a frame in a document */ }
         const found = apply(get, this, []);
-        reach(found);
+        handOut(found);
         return found;
       },
     }, name).get;
