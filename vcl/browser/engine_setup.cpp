@@ -73,10 +73,14 @@ void PrepareEngine() {
     // A page's script heap is capped: a renderer whose page keeps allocating objects ends
     // itself (the script engine's out-of-memory end) near the cap, well before the renderer's
     // memory budget, and the pane is given its next page in a fresh one. Saved pages need a
-    // small part of it. Script flags the user gave are kept instead.
+    // small part of it. Its young part stays small, so that what a renderer holds after a
+    // page is what the page kept. Script flags the user gave are kept instead. The engine
+    // splits its flags at spaces, the script engine its own at commas too.
     if (!flags.contains("--js-flags="))
-        addChromiumFlag(flags, QByteArray("--js-flags=--max-old-space-size=") +
-                                   QByteArray::number(ScriptHeapMegabytes));
+        addChromiumFlag(
+            flags, QByteArray("--js-flags=--max-old-space-size=") +
+                       QByteArray::number(ScriptHeapMegabytes) +
+                       ",--max-semi-space-size=" + QByteArray::number(ScriptYoungHeapMegabytes));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     kelmora::chm::RegisterScheme();
 }

@@ -22,7 +22,7 @@ class TPageZoom;
 class TPointerInput;
 
 // What must be in place before the Qt application exists: the engine's command-line flags
-// (no sandbox when running as root, no GPU where there is none, no WebTransport, a cap on
+// (no sandbox when running as root, no GPU where there is none, no WebTransport, caps on
 // each page's script heap) and the help-file scheme. The application runs it as a start-up
 // step.
 void PrepareEngine();
@@ -30,6 +30,11 @@ void PrepareEngine();
 // The cap on the script heap of every page (in MB): a page that keeps allocating objects
 // past it ends its renderer.
 constexpr int ScriptHeapMegabytes = 512;
+// The most each half of a page's young script heap may take (in MB), where the script
+// engine's own default lets it grow to several times that. Saved pages' scripts are small;
+// left to grow, the young heap made a renderer hold about 1 MB more for every small page it
+// showed until a collection, and so come due for renewal at every third page.
+constexpr int ScriptYoungHeapMegabytes = 1;
 
 // A pane's browser. Its page, and with it the engine's renderer process, exists only from
 // the first address the pane is given: the opener, which only ever opens new windows, never
