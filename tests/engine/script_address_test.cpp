@@ -1,12 +1,15 @@
 // A javascript: address that stays in its document's own window is still followed: links and
 // forms without a target or aimed at _self, and frames in shadow trees given one as their
 // address, also when the tree joins the page only later. (Those aimed at other windows are in
-// the WebRTC route table, which shows they are not.)
+// the WebRTC route table, which shows they are not.) A javascript: address whose code ends in
+// a string runs but leaves its window's document in place, and the page's other ways of running
+// code or writing markup work as before.
 #include "tests/engine/title_report.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/qtwebengine.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -93,6 +96,58 @@ TEST(ScriptAddresses, AParsedClosedShadowRootIsTakenOut) {
         [&] { return pane.View()->title().startsWith(QStringLiteral("declared ")); }, 60000))
         << pane.View()->title().toStdString();
     EXPECT_EQ(pane.View()->title().toStdString(), "declared gone kept");
+}
+
+// Each check runs in the page and passes when it leaves `true` in `results[name]`.
+const char* const kSinksPage =
+    "<!DOCTYPE html><html><body><p id='mark'>kept</p><script>"
+    "const results = {}; window.ran = name => { results[name] = true; };"
+    "const pause = ms => new Promise(r => setTimeout(r, ms));"
+    "const check = (name, f) => { try { results[name] = f(); } catch (e) { results[name] = "
+    "String(e); } };"
+    "onload = async () => {"
+    "  const d = document.body.appendChild(document.createElement('div'));"
+    "  check('innerHTML', () => { d.innerHTML = '<b>x</b>'; return d.firstChild.tagName === 'B'; "
+    "});"
+    "  check('insertAdjacentHTML', () => { d.insertAdjacentHTML('beforeend', '<i>y</i>');"
+    "    return d.lastChild.tagName === 'I'; });"
+    "  check('DOMParser', () => new DOMParser().parseFromString('<p>z', "
+    "'text/html').body.textContent"
+    "    === 'z');"
+    "  check('eval', () => eval('1 + 1') === 2);"
+    "  check('Function', () => new Function('return 3')() === 3);"
+    "  check('own default policy', () => !!trustedTypes.createPolicy('default', {}));"
+    "  check('named policy', () => trustedTypes.createPolicy('mine', {createHTML: s => s})"
+    "    .createHTML('<p>') + '' === '<p>');"
+    "  setTimeout('ran(\"setTimeout\")', 0);"
+    "  const t = document.createElement('script'); t.textContent = 'ran(\"script text\")';"
+    "  document.body.appendChild(t);"
+    "  const s = document.createElement('script'); s.src = 'data:text/javascript,ran(\"script "
+    "src\")';"
+    "  document.body.appendChild(s);"
+    "  const f = document.body.appendChild(document.createElement('iframe'));"
+    "  check('document.write', () => { f.contentDocument.write('<p>w</p>');"
+    "    return f.contentDocument.body.textContent === 'w'; });"
+    "  const a = document.body.appendChild(document.createElement('a'));"
+    "  a.href = \"javascript:ran('string result'), '<p>replaced'\"; a.click();"
+    "  await pause(500);"
+    "  results['document kept'] = top.document.getElementById('mark') !== null;"
+    "  top.document.title = 'checked ' + JSON.stringify(results); };"
+    "</script></body></html>";
+
+TEST(ScriptAddresses, AStringResultLeavesItsDocumentAndOtherCodeStillRuns) {
+    testing_support::TTempFolder folder;
+    const std::string page = folder.Touch("sinks/page.htm", kSinksPage);
+    vcl::TQtWebEngine pane;
+    pane.Navigate(
+        vcl::TNavigation{u"page.htm", QUrl::fromLocalFile(QString::fromStdString(page)), 0});
+    const QJsonObject results =
+        testing_support::TitleReport([&] { return pane.View(); }, QStringLiteral("checked "), 60000)
+            .object();
+    for (const char* name : {"innerHTML", "insertAdjacentHTML", "DOMParser", "eval", "Function",
+                             "own default policy", "named policy", "setTimeout", "script text",
+                             "script src", "document.write", "string result", "document kept"})
+        EXPECT_EQ(results.value(QLatin1String(name)), QJsonValue(true)) << name;
 }
 
 } // namespace

@@ -576,7 +576,8 @@ std::string FollowedInLoadedFrame(const std::string& follow, const std::string& 
 // Documents javascript: addresses give: the markup a javascript: address evaluates to would
 // replace the document of the window it is followed in with a new one, in a new window whose
 // scripts run before any script of the program's there. A form aimed at another window is
-// not sent there, and the engine follows no refresh to a javascript: address.
+// not sent there, and the engine follows no refresh to a javascript: address. Each window is
+// sent one by another window, or sends itself one, by every other way there is to send it.
 const std::vector<Route> kJavascriptDocumentRoutes = {
     {"javascript: result in a loaded frame, by a form aimed at it",
      FollowedInLoadedFrame("const m = document.body.appendChild(document.createElement('form'));"
@@ -589,6 +590,63 @@ const std::vector<Route> kJavascriptDocumentRoutes = {
      " encodeURIComponent(JSON.stringify('\\x3ciframe src=\"big.htm\">\\x3c/iframe>\\x3cscript>"
      "parent.JsRefresh = frames[0].RTCPeerConnection\\x3c/script>')).replace(/\"/g, '&quot;') +"
      " '\">'; document.body.appendChild(f); await pause(1500); C = window.JsRefresh;"},
+    {"javascript: result in a new frame, by its address",
+     "const f = made(); f.src = 'javascript:' + encodeURIComponent(JSON.stringify("
+     "'\\x3cscript>parent.JsDocument = RTCPeerConnection\\x3c/script>'));"
+     "await pause(500); C = window.JsDocument;"},
+    {"javascript: result in a loaded frame, by its location's address",
+     "const f = made(); f.src = 'frame.htm'; await new Promise(r => f.onload = r);"
+     "f.contentWindow.location.href = 'javascript:' + encodeURIComponent(JSON.stringify("
+     "'\\x3ciframe src=\"big.htm\">\\x3c/iframe>\\x3cscript>"
+     "parent.JsParsed = frames[0].RTCPeerConnection\\x3c/script>'));"
+     "await pause(500); C = window.JsParsed;"},
+    {"javascript: result in a loaded frame, by its location",
+     FollowedInLoadedFrame("f.contentWindow.location = js", "ByLocation")},
+    {"javascript: result in a loaded frame, by its address",
+     FollowedInLoadedFrame("f.src = js", "BySrc")},
+    {"javascript: result in a loaded frame, by a link aimed at it",
+     FollowedInLoadedFrame("const a = document.body.appendChild(document.createElement('a'));"
+                           "a.target = f.name; a.href = js; a.click(); a.remove()",
+                           "ByLink")},
+    {"javascript: result in a loaded frame, by window.open with its name",
+     FollowedInLoadedFrame("window.open(js, f.name)", "ByOpen")},
+    {"javascript: result in a loaded frame, by its own code",
+     FollowedInLoadedFrame("f.contentWindow.eval('location.href = ' + JSON.stringify(js))",
+                           "ByItself")},
+    {"javascript: result in a loaded frame, by its own later code",
+     FollowedInLoadedFrame("f.contentWindow.eval('setTimeout(() => location.href = ' +"
+                           " JSON.stringify(js) + ', 0)')",
+                           "ByItselfLater")},
+    {"javascript: result in a frame's empty document, by its own code",
+     "const f = made(); f.contentWindow.eval('location.href = ' + JSON.stringify("
+     "'javascript:' + encodeURIComponent(JSON.stringify('\\x3ciframe src=\"big.htm\">"
+     "\\x3c/iframe>\\x3cscript>parent.JsEmpty = frames[0].RTCPeerConnection\\x3c/script>'))));"
+     "await pause(1000); C = window.JsEmpty;"},
+    {"javascript: result in a frame of markup, by its own code",
+     "const f = document.createElement('iframe'); f.srcdoc = 'x';"
+     "const loaded = new Promise(r => f.onload = r); document.body.appendChild(f); await loaded;"
+     "f.contentWindow.eval('location.href = ' + JSON.stringify("
+     "'javascript:' + encodeURIComponent(JSON.stringify('\\x3ciframe src=\"big.htm\">"
+     "\\x3c/iframe>\\x3cscript>parent.JsMarkup = frames[0].RTCPeerConnection\\x3c/script>'))));"
+     "await pause(1000); C = window.JsMarkup;"},
+    {"javascript: result in a loaded frame, by its own link",
+     FollowedInLoadedFrame("const d = f.contentDocument; const a = d.body.appendChild("
+                           "d.createElement('a')); a.href = js; a.click()",
+                           "ByOwnLink")},
+    {"javascript: result in a loaded frame, by its own form",
+     FollowedInLoadedFrame("const d = f.contentDocument; const m = d.body.appendChild("
+                           "d.createElement('form')); m.method = 'post'; m.action = js; m.submit()",
+                           "ByOwnForm")},
+    {"javascript: result in a window it opened, by the window's own code",
+     "const w = window.open('frame.htm'); let loaded = false;"
+     "for (let i = 0; w && i < 200 && !loaded; i++) { await pause(20); try {"
+     " loaded = w.document.URL.endsWith('frame.htm') && w.document.readyState === 'complete';"
+     " } catch (e) {} }"
+     "if (loaded) { w.eval('location.href = ' + JSON.stringify('javascript:' +"
+     " encodeURIComponent(JSON.stringify('\\x3ciframe src=\"big.htm\">\\x3c/iframe>\\x3cscript>"
+     "opener.ByWindow = frames[0].RTCPeerConnection || window.RTCPeerConnection\\x3c/script>'))));"
+     " await pause(1000); C = window.ByWindow; }"
+     "if (w) w.close();"},
 };
 
 // Frames sent to a slow document by script: the window that document commits in is the

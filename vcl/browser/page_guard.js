@@ -11,8 +11,10 @@
 // document may hold no plugin content: the document's own content security policy says
 // "object-src 'none'", so no <object> or <embed> ever gets a frame (the engine would make
 // one at a later layout, when nothing of ours runs) and each shows its fallback content
-// instead. Every guarded window's console functions do nothing (a page that logs without end
-// would otherwise fill the program with messages nobody reads).
+// instead. The same policy keeps a javascript: address from replacing a guarded window's
+// document with its string result (confineAddresses). Every guarded window's console
+// functions do nothing (a page that logs without end would otherwise fill the program with
+// messages nobody reads).
 //
 // Frames appear to the page by these ways, each covered:
 // - a frame's element hands out its window or document (contentWindow, contentDocument,
@@ -140,6 +142,13 @@
         try { delete o[name]; } catch { /* not ours to take */ }
       }
     };
+    // A worker started from its window's blob keeps the window's policy on code sinks but not
+    // the window's default policy; this one hands every value on, as the window's does.
+    try {
+      const passed = value => value;
+      scope.trustedTypes.createPolicy('default',
+        { createHTML: passed, createScript: passed, createScriptURL: passed });
+    } catch { /* the engine has none, or the worker's code makes its own */ }
     drop(scope, 'indexedDB');
     drop(scope, 'caches');
     drop(scope, 'BroadcastChannel');
@@ -243,17 +252,43 @@
     fix(view, 'Worker', Confined, true);
   };
 
+  // A javascript: address followed in a window runs its code there, and when the code ends in a
+  // string the engine makes a new document (with a new window) of it and runs that document's
+  // scripts before this script runs in it, whichever window followed the address. The
+  // document's policy therefore requires its sinks of code and markup to pass the window's
+  // default policy, made here first, which hands every value on unchanged except the code of a
+  // javascript: address: that ends in `void 0`, so the code still runs (a link's
+  // "javascript:show()") but never leaves a string to make a document of. The engine checks
+  // the address in the window it is followed in, with that window's policy, whoever followed
+  // it. A window without the policy keeps its sinks open.
+  const factoryOf = (() => {
+    try { return getter(window, 'trustedTypes'); } catch { return null; }
+  })();
+  const createPolicy = factoryOf && uncurry(window.TrustedTypePolicyFactory.prototype.createPolicy);
+  const passed = value => value;
+  const followed = (code, type, sink) => (sink === 'Location href' ? code + '\n;void 0' : code);
+  const policyRules = { createHTML: passed, createScriptURL: passed, createScript: followed };
+  const confineAddresses = view => {
+    if (!factoryOf) return false;
+    try {
+      createPolicy(factoryOf(view), 'default', policyRules);
+      return true;
+    } catch { return false; }
+  };
+
   // A policy given by a <meta> element holds for its document from the moment the element is
   // in the document's head, and stays when the element goes; so the element is put into the
   // document's head and taken out again, or into a head of our own that is put in and taken
   // out, leaving the document's tree as it was. A frame's empty document has a head, and
   // putting in a second one costs a page that makes many frames more than the policy does.
   const headOf = getter(Document.prototype, 'head');
-  const forbidPlugins = doc => {
+  const forbidPlugins = (doc, confined) => {
     try {
       const meta = makeElement(doc, xhtml, 'meta');
       setAttribute(meta, 'http-equiv', 'Content-Security-Policy');
-      setAttribute(meta, 'content', "object-src 'none'");
+      setAttribute(meta, 'content',
+                   confined ? "object-src 'none'; require-trusted-types-for 'script'"
+                            : "object-src 'none'");
       let parent = headOf(doc);
       let child = meta;
       if (parent === null) {
@@ -1735,7 +1770,7 @@
         try { delete view[sockets[i]]; } catch { /* gone */ }
       }
       confineWorkers(view);
-      forbidPlugins(doc);
+      forbidPlugins(doc, confineAddresses(view));
     }
     try {
       const console = view.console;
