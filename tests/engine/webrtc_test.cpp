@@ -559,13 +559,18 @@ const std::vector<Route> kSandboxRoutes = {
      " (f, w) => w.location = 'framed.htm');"},
 };
 
-// A frame loads its document, then `follow` (code using `f`, the frame's element, and `js`) sends
-// it a javascript: address whose string result is a new document, which parses a frame of a
-// slow document and stores the constructor it finds in the page's `global`. The markup's '<'
-// is written \x3c, as an address typed into code would have it.
-std::string FollowedInLoadedFrame(const std::string& follow, const std::string& global) {
-    return "const f = document.createElement('iframe'); f.name = 'loaded' + Math.random();"
-           "f.src = 'frame.htm'; const loaded = new Promise(r => f.onload = r);"
+// A frame loads its document (`document`, in a frame sandboxed as `sandbox` says if it is
+// given), then `follow` (code using `f`, the frame's element, and `js`) sends it a javascript:
+// address whose string result is a new document, which parses a frame of a slow document and
+// stores the constructor it finds in the page's `global`. The markup's '<' is written \x3c, as
+// an address typed into code would have it.
+std::string FollowedInLoadedFrame(const std::string& follow, const std::string& global,
+                                  const std::string& document = "frame.htm",
+                                  const std::string& sandbox = {}) {
+    return "const f = document.createElement('iframe'); f.name = 'loaded' + Math.random();" +
+           (sandbox.empty() ? std::string() : "f.setAttribute('sandbox', '" + sandbox + "');") +
+           "f.src = '" + document +
+           "'; const loaded = new Promise(r => f.onload = r);"
            "document.body.appendChild(f); await loaded;"
            "const js = 'javascript:' + encodeURIComponent(JSON.stringify("
            "'\\x3ciframe src=\"big.htm\">\\x3c/iframe>\\x3cscript>parent." +
@@ -637,6 +642,28 @@ const std::vector<Route> kJavascriptDocumentRoutes = {
      FollowedInLoadedFrame("const d = f.contentDocument; const m = d.body.appendChild("
                            "d.createElement('form')); m.method = 'post'; m.action = js; m.submit()",
                            "ByOwnForm")},
+    {"javascript: result in a loaded frame, by its own form aimed at itself",
+     FollowedInLoadedFrame("const d = f.contentDocument; const m = d.body.appendChild("
+                           "d.createElement('form')); m.target = '_self'; m.action = js;"
+                           "m.submit()",
+                           "ByOwnFormToSelf")},
+    {"javascript: result in a loaded frame, by its own window.open aimed at itself",
+     FollowedInLoadedFrame("f.contentWindow.eval('open(' + JSON.stringify(js) + ', \"_self\")')",
+                           "ByOwnOpen")},
+    {"javascript: result in a loaded frame, by its location's replace",
+     FollowedInLoadedFrame("f.contentWindow.location.replace(js)", "ByReplace")},
+    {"javascript: result in a loaded frame, by its location's assign",
+     FollowedInLoadedFrame("f.contentWindow.location.assign(js)", "ByAssign")},
+    {"javascript: result in a loaded frame, by a scheme in mixed case after white space",
+     FollowedInLoadedFrame("f.contentWindow.location = ' \\tJaVa\\nScRiPt:' + js.slice(11)",
+                           "ByMixedCase")},
+    {"javascript: result in a frame of plain text, by its location",
+     FollowedInLoadedFrame("f.contentWindow.location.href = js", "InText", "frame.txt")},
+    {"javascript: result in a frame of an image, by its location",
+     FollowedInLoadedFrame("f.contentWindow.location.href = js", "InImage", "frame.png")},
+    {"javascript: result in a frame of plain text sandboxed with scripts, by its location",
+     FollowedInLoadedFrame("f.contentWindow.location.href = js", "InSandboxedText", "frame.txt",
+                           "allow-scripts allow-same-origin")},
     {"javascript: result in a window it opened, by the window's own code",
      "const w = window.open('frame.htm'); let loaded = false;"
      "for (let i = 0; w && i < 200 && !loaded; i++) { await pause(20); try {"
@@ -845,6 +872,10 @@ protected:
         layoutPage_ = Page("layout.htm", kLayoutRoutes);
         sandboxPage_ = Page("sandbox.htm", kSandboxRoutes, kSandboxedFrames);
         folder_.Touch("rtc/frame.htm", "<html><body>frame</body></html>");
+        // Documents the engine makes of a file that is not markup: text, and an image (a
+        // broken one: the file's type makes the document).
+        folder_.Touch("rtc/frame.txt", "frame");
+        folder_.Touch("rtc/frame.png", "frame");
         folder_.Touch("rtc/framed.htm", "<html><body><iframe></iframe><object data='about:blank'>"
                                         "</object><embed type='text/html' src='frame.htm'>");
         // Documents the XML parser reads, and one an XSLT stylesheet makes.
