@@ -50,6 +50,15 @@ const std::vector<Turn> kTurns = {
      "const r = host.attachShadow({mode: 'closed'}); r.innerHTML = \"<a href='#plain'"
      " style='display: block; width: 100vw; height: 100vh'>hit</a>\"; const a = r.firstChild;"
      "a.addEventListener('click', () => { a.target = 'fresh'; a.href = bad; });"},
+    {"a listener that puts a base target in", "<a id='hit'>hit</a>",
+     "hit.href = bad; hit.addEventListener('click', () => {"
+     " const b = document.createElement('base'); b.target = 'fresh';"
+     " document.head.appendChild(b); });"},
+    {"a listener that sends it home, and a later one that puts a base target in",
+     "<a id='hit' href='#plain'>hit</a>",
+     "hit.addEventListener('click', () => { hit.href = bad; });"
+     "addEventListener('click', () => { const b = document.createElement('base');"
+     " b.target = 'fresh'; document.head.appendChild(b); });"},
     {"a submit listener aiming the form at a window without a name",
      "<form id='form' action='#plain'><button id='hit'>hit</button></form>",
      "form.addEventListener('submit', () => { form.target = '_blank'; form.action = bad; });"},

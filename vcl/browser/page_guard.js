@@ -1465,45 +1465,96 @@
   // The page's own listeners of a click or a submission run after the guard's check, and can
   // still aim the link or form elsewhere before it is followed. While the engine dispatches
   // the event (the user's click, key or submission), the microtasks run after each listener:
-  // an observer the check starts reports every change of the event's document, of the nodes
-  // on its way and of the shadow trees they are in after the listener that made it, and the
-  // event is cancelled when what it would follow now is refused. An event a script gives
-  // runs its listeners without such pauses, and is followed before the script goes on: the
-  // wrappers below look again when the engine's call returns (followedByScript).
+  // an observer the check starts reports the changes that can turn the event after the
+  // listener that made them, and the event is cancelled when what it would follow now is
+  // refused. An event a script gives runs its listeners without such pauses, and is followed
+  // before the script goes on: the wrappers below look again when the engine's call returns
+  // (followedByScript).
+  // The observer sees every attribute of the nodes on the event's way and their children
+  // coming and going (a node taken off its way and changed later), and the attributes that
+  // aim a link or form anywhere in the document (another form taking a button by its id, a
+  // base target). A base element put in anywhere can send a javascript: address followed at
+  // home elsewhere, so once the event would follow one, every node put in is seen too; until
+  // then a page's listener that builds its document is not slowed by a record per node.
   const dispatched = { __proto__: null, length: 0 }; // this task's events: their ways
   let activationWatch = null;
   let watchEnds = false;
+  let wholeTrees = new WeakSet(); // documents whose every new node is seen, this task
   const later = uncurry(window.setTimeout);
   const wayScriptWindow = way => way.path !== null ? pathScriptWindow(way.path)
     : formScriptWindow(way.form, way.submitter);
+  // Whether activating this element follows a javascript: address in any window.
+  const holdsScript = element => {
+    const space = namespaceOf(element);
+    const name = localNameOf(element);
+    if (space === svg) {
+      return name === 'a' && (isScriptAddress(getAttribute(element, 'href')) ||
+        isScriptAddress(getAttributeNS(element, xlink, 'href')) ||
+        isScriptAddress(getAttribute(element, 'xlink:href')));
+    }
+    if (space !== xhtml) return false;
+    if (name === 'a' || name === 'area') return isScriptAddress(getAttribute(element, 'href'));
+    if (name !== 'button' && name !== 'input') return false;
+    const form = name === 'button' ? formOfButton(element) : formOfInput(element);
+    return form !== null && (isScriptAddress(getAttribute(element, 'formaction')) ||
+      isScriptAddress(getAttribute(form, 'action')));
+  };
+  const wayHoldsScript = way => {
+    if (way.path === null) {
+      const by = way.submitter;
+      return isScriptAddress(getAttribute(way.form, 'action')) ||
+        (by !== null && by !== undefined && isScriptAddress(getAttribute(by, 'formaction')));
+    }
+    for (let i = 0; i < way.path.length; i++) {
+      const node = way.path[i];
+      try {
+        if (nodeTypeOf(node) !== 1) continue;
+      } catch { continue; } // a window
+      if (holdsScript(node) || hasKey(closedRoots, node)) return true;
+    }
+    return false;
+  };
+  const aimFilter = ['href', 'target', 'show', 'action', 'formaction', 'formtarget', 'type',
+    'form', 'id'];
+  const aims = { __proto__: null, attributes: true, attributeFilter: aimFilter, subtree: true };
+  const everything = { __proto__: null, attributes: true, childList: true, subtree: true };
+  const ownChanges = { __proto__: null, attributes: true, childList: true };
+  const watchDocument = (doc, whole) => {
+    if (whole) put(wholeTrees, doc);
+    observe(activationWatch, doc, isIn(wholeTrees, doc) ? everything : aims);
+  };
   const onActivationChange = () => {
     for (let i = 0; i < dispatched.length; i++) {
       const way = dispatched[i];
       try {
-        if (phaseOf(way.event) !== 0 && wayScriptWindow(way) !== null) cancel(way.event);
+        if (phaseOf(way.event) === 0) continue;
+        if (wayScriptWindow(way) !== null) cancel(way.event);
+        else if (wayHoldsScript(way)) watchDocument(way.doc, true);
       } catch { /* gone */ }
     }
   };
   const endActivationWatch = () => {
     watchEnds = false;
     dispatched.length = 0;
+    wholeTrees = new WeakSet();
     if (activationWatch !== null) disconnect(activationWatch);
   };
-  const allChanges = { __proto__: null, attributes: true, childList: true, subtree: true };
-  const ownChanges = { __proto__: null, attributes: true };
   const watchNode = node => {
     const type = nodeTypeOf(node);
     if (type === 1) {
       observe(activationWatch, node, ownChanges);
       const root = lookUp(closedRoots, node);
-      if (root !== undefined) observe(activationWatch, root, allChanges);
-    } else if (type === 11 || type === 9) {
-      observe(activationWatch, node, allChanges);
+      if (root !== undefined) observe(activationWatch, root, everything);
+    } else if (type === 11) {
+      observe(activationWatch, node, aims);
     }
   };
   const watchWay = (event, path, form, submitter) => {
     if (activationWatch === null) activationWatch = new Observer(onActivationChange);
-    dispatched[dispatched.length++] = { __proto__: null, event, path, form, submitter };
+    let doc = null;
+    try { doc = ownerOf(path !== null ? targetOf(event) : form); } catch { /* a window */ }
+    const way = { __proto__: null, event, path, form, submitter, doc };
+    dispatched[dispatched.length++] = way;
     if (!watchEnds) {
       watchEnds = true;
       later(window, endActivationWatch, 0);
@@ -1512,8 +1563,7 @@
     for (let i = 0; i < nodes.length; i++) {
       try { watchNode(nodes[i]); } catch { /* a window, or none */ }
     }
-    try { observe(activationWatch, ownerOf(path !== null ? targetOf(event) : form), allChanges); }
-    catch { /* not in a document */ }
+    try { if (doc !== null) watchDocument(doc, wayHoldsScript(way)); } catch { /* closed */ }
   };
   const onActivation = event => {
     try {
