@@ -24,7 +24,8 @@ namespace {
 
 // The page reports, each time a frame appears in it, what the frame's window holds: its
 // title lists "undefined" for a guarded window, "function" for one that hands out peer
-// connections. Its editable region fills the view and has the focus.
+// connections, and then says when frames have gone. Its editable region fills the view and
+// has the focus.
 const char* const kPage =
     "<!DOCTYPE html><html><head><title>waiting</title><style>body { margin: 0 }"
     " #ed { width: 100vw; height: 100vh }</style></head><body><div id='ed' contenteditable>"
@@ -34,6 +35,7 @@ const char* const kPage =
     "  try { seen.push(typeof frames[frames.length - 1].RTCPeerConnection); }"
     "  catch (e) { seen.push('threw'); }"
     "  document.title = 'seen ' + JSON.stringify(seen); }"
+    "  else if (frames.length < had) document.title += ' gone';"
     "  had = frames.length; setTimeout(look, 0); };"
     "document.addEventListener('copy', e => { if (!window.CopyMarkup) return;"
     "  e.clipboardData.setData('text/html', CopyMarkup);"
@@ -52,9 +54,20 @@ struct Paste {
     std::string expected;               // the page's title afterwards
 };
 
-void Press(QWidget* page, Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
+// Presses a key on the page, and waits until the page's title says `until` (a short while when
+// there is nothing to wait for).
+void Press(QWidget* page, Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier,
+           const QString& until = {}) {
     QTest::keyClick(page, key, mods);
-    QTest::qWait(300);
+    if (until.isEmpty()) {
+        QTest::qWait(300);
+        return;
+    }
+    QWebEngineView* view = nullptr;
+    for (QWidget* w = page; w && !view; w = w->parentWidget())
+        view = qobject_cast<QWebEngineView*>(w);
+    EXPECT_TRUE(view && QTest::qWaitFor([&] { return view->title() == until; }, 15000))
+        << (view ? view->title().toStdString() : "no view");
 }
 
 void PutOnClipboard(const QString& html) {
@@ -88,8 +101,8 @@ const std::vector<Paste> kPastes = {
      [](QWidget* page) {
          Press(page, Qt::Key_A);
          Press(page, Qt::Key_C);
-         Press(page, Qt::Key_V);
-         Press(page, Qt::Key_Z);
+         Press(page, Qt::Key_V, Qt::ControlModifier, QStringLiteral("seen [\"undefined\"]"));
+         Press(page, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("seen [\"undefined\"] gone"));
          Press(page, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
      },
      "seen [\"undefined\",\"undefined\"]"},
@@ -116,6 +129,7 @@ protected:
             return "no page";
         page->setFocus();
         keys(page);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->title().startsWith(u"seen "); }, 15000));
         QTest::qWait(1000);
         return view->title().toStdString();
     }
