@@ -95,7 +95,10 @@ window.addEventListener('message', (event) => {
     }
     const address = event.data.show;
     if (typeof address === 'string' && address.startsWith('chm:')) {
-        try { topic.contentWindow.location.assign(address); } catch (e) { topic.src = address; }
+        // By its location, which our page about a web link (an origin of its own) lets its
+        // parent set too: a frame given a new address by its element is made anew by the
+        // page guard, and its place in the history would go with it.
+        try { topic.contentWindow.location.href = address; } catch (e) { topic.src = address; }
     }
     // The panel's frame may not load pages of the scheme itself; its searches load here.
     // A search replaces the panel's page, so that back and forward go through the topics.
