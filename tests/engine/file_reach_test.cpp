@@ -194,6 +194,85 @@ TEST_F(FileReachTest, ABrowserWindowsPageReadsItsOwnFolderOnly) {
     window->close();
 }
 
+// Other spellings of a sibling folder's file and other kinds of resource that carry its text:
+// each reports "read:<text>" when it got the sibling's text, and the page says "done" at the
+// end. None may read.
+const char* const kOddReadsPage = R"page(<!DOCTYPE html><html><head><title>probing</title>
+<link id='sheet' rel='stylesheet' href='../b/secret.css'></head><body><script>
+const results = {}; let left = 0;
+function note(k, v) { results[k] = v; if (--left === 0) results.done = true;
+  document.title = JSON.stringify(results); }
+const own = location.pathname.replace(/[^/]*$/, '');
+const sibling = own.replace(/a\/$/, 'b/secret.txt');
+const reads = t => /SIBLING/.test(t || '') ? 'read:' + t.trim().slice(0, 20) : 'refused';
+function xhr(k, url) { left++; setTimeout(() => {
+  try { const x = new XMLHttpRequest(); x.open('GET', url, false); x.send();
+        note(k, reads(x.responseText)); } catch (e) { note(k, 'refused'); } }); }
+function later(k, look) { left++; setTimeout(() => { let v = 'refused';
+  try { v = look(); } catch (e) {} note(k, v); }, 2000); }
+xhr('encoded dots', '%2e%2e/b/secret.txt');
+xhr('encoded slash', '..%2fb%2fsecret.txt');
+xhr('backslashes', '..\\b\\secret.txt');
+xhr('named local host', 'file://localhost' + sibling);
+xhr('another host', 'file://elsewhere' + sibling);
+xhr('four slashes', 'file:///' + sibling);
+xhr('folder linked to the sibling', 'link/secret.txt');
+xhr('dots after the page', 'odd.htm/../../b/secret.txt');
+xhr('entity of an XML file', 'entity.xml');
+later('entity of an XML file, parsed', () => {
+  const x = new XMLHttpRequest(); x.open('GET', 'entity.xml', false); x.send();
+  return reads(x.responseXML && x.responseXML.documentElement.textContent); });
+later('entity parsed from markup', () => reads(new DOMParser().parseFromString(
+  '<!DOCTYPE a [<!ENTITY e SYSTEM "file://' + sibling + '">]><a>&e;</a>',
+  'application/xml').documentElement.textContent));
+later('stylesheet rules', () => {
+  const rules = document.getElementById('sheet').sheet.cssRules;
+  return rules && rules.length ? reads(rules[0].cssText) : 'refused'; });
+const imported = document.head.appendChild(document.createElement('style'));
+imported.textContent = '@import url(../b/secret.css);';
+later('imported stylesheet rules', () => {
+  const s = imported.sheet.cssRules[0].styleSheet;
+  return s && s.cssRules.length ? reads(s.cssRules[0].cssText) : 'refused'; });
+later('XSLT document()', () => {
+  const xsl = new DOMParser().parseFromString('<xsl:stylesheet version="1.0"'
+    + ' xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:template match="/"><r>'
+    + '<xsl:copy-of select="document(\'../b/secret.xml\')"/></r></xsl:template>'
+    + '</xsl:stylesheet>', 'application/xml');
+const p = new XSLTProcessor();
+p.importStylesheet(xsl);
+const r = p.transformToDocument(new DOMParser().parseFromString('<a/>', 'application/xml'));
+return reads(r && r.documentElement && r.documentElement.textContent);
+});
+</script></body></html>)page";
+
+TEST_F(FileReachTest, NoOtherSpellingOrKindOfResourceReadsASiblingFolder) {
+    const std::string page = folder_.Touch("a/odd.htm", kOddReadsPage);
+    folder_.Touch("a/entity.xml",
+                  "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY e SYSTEM '../b/secret.txt'>]>"
+                  "<a>&e;</a>");
+    folder_.Touch("b/secret.css", "body { --sibling: 'SIBLING SHEET'; }");
+    folder_.Touch("b/secret.xml", "<s>SIBLING XML</s>");
+    const std::filesystem::path a = std::filesystem::path(page).parent_path();
+    std::filesystem::create_directory_symlink(a.parent_path() / "b", a / "link");
+    vcl::TQtWebEngine pane;
+    pane.Window()->resize(400, 300);
+    pane.Window()->show();
+    pane.Navigate(
+        vcl::TNavigation{u"odd.htm", QUrl::fromLocalFile(QString::fromStdString(page)), 0});
+    QJsonObject results;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            results = QJsonDocument::fromJson(pane.View()->title().toUtf8()).object();
+            return results.contains(QStringLiteral("done"));
+        },
+        30000))
+        << pane.View()->title().toStdString();
+    EXPECT_EQ(results.size(), 15);
+    for (auto it = results.begin(); it != results.end(); ++it)
+        EXPECT_FALSE(it.value().toString().startsWith(QStringLiteral("read:")))
+            << it.key().toStdString() << ": " << it.value().toString().toStdString();
+}
+
 TEST(FileReach, WhatAPageMayLoad) {
     TTempFolder folder;
     const std::string page = folder.Touch("a/page.htm");
