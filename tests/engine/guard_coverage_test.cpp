@@ -33,10 +33,12 @@ protected:
 
     QUrl Page() const { return QUrl::fromLocalFile(QString::fromStdString(page_)); }
 
-    // `view` gives the window's view at the moment: a pane may swap in a fresh one.
+    // `view` gives the window's view at the moment: a pane may swap in a fresh one. The walk
+    // takes 90-105 s beside the rest of the suite; a walk that hangs still fails here, before
+    // ctest's own limit.
     static void ExpectNoHoles(const std::function<QWebEngineView*()>& view) {
         const QJsonArray holes =
-            testing_support::TitleReport(view, QStringLiteral("covered "), 120000).array();
+            testing_support::TitleReport(view, QStringLiteral("covered "), 240000).array();
         for (const auto& hole : holes)
             ADD_FAILURE() << hole.toString().toStdString();
     }
