@@ -2,6 +2,7 @@
 // copy handler put on the clipboard, the redo that puts a pasted frame back, a drop) is guarded
 // before the page can reach its window: no function of the page's inserts it, and the
 // page's next task finds it by index.
+#include "tests/engine/title_report.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/qtwebengine.h"
@@ -121,10 +122,7 @@ protected:
 
     // Presses the user's keys once the page is ready, and gives its title afterwards.
     static std::string PasteInto(QWebEngineView* view, const std::function<void(QWidget*)>& keys) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return view->title() == u"ready" && view->focusProxy() != nullptr; }, 60000))
-            << view->title().toStdString();
-        QWidget* page = view->focusProxy();
+        QWidget* page = testing_support::ReadyPage(view);
         if (!page)
             return "no page";
         page->setFocus();

@@ -5,6 +5,7 @@
 // script's submission of a form aimed that way at a window without a name ends the page's
 // renderer before the address can run.
 #include "tests/engine/loopback_server.h"
+#include "tests/engine/title_report.h"
 #include "tests/support/temp_folder.h"
 #include "vcl/browser/browser_window.h"
 #include "vcl/browser/qtwebengine.h"
@@ -87,10 +88,7 @@ class RetargetedClickTest : public ::testing::Test {
 protected:
     // Clicks the page in `view` as the user does once it is ready, and gives what it found.
     static std::string ClickAndRead(QWebEngineView* view) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return view->title() == u"ready" && view->focusProxy() != nullptr; }, 60000))
-            << view->title().toStdString();
-        QWidget* page = view->focusProxy();
+        QWidget* page = testing_support::ReadyPage(view);
         if (!page)
             return "no page";
         QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));

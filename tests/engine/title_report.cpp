@@ -22,4 +22,11 @@ QJsonDocument TitleReport(const std::function<QWebEngineView*()>& view, const QS
     return report;
 }
 
+QWidget* ReadyPage(QWebEngineView* view) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->title() == u"ready" && view->focusProxy() != nullptr; }, 60000))
+        << view->title().toStdString();
+    return view->focusProxy();
+}
+
 } // namespace testing_support

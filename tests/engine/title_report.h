@@ -8,6 +8,7 @@
 #include <functional>
 
 class QWebEngineView;
+class QWidget;
 
 namespace testing_support {
 
@@ -16,5 +17,9 @@ namespace testing_support {
 // comes, or that is not JSON after the prefix, fails the test and gives an empty document.
 QJsonDocument TitleReport(const std::function<QWebEngineView*()>& view, const QString& prefix,
                           int timeoutMs);
+
+// Waits until the page in `view` says "ready" in its title and the view has the widget that
+// takes the user's keys and clicks; gives that widget, or nullptr (failing the test).
+QWidget* ReadyPage(QWebEngineView* view);
 
 } // namespace testing_support
