@@ -29,8 +29,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <csignal>
-
 namespace vcl {
 
 namespace {
@@ -100,10 +98,7 @@ protected:
     }
 
 private:
-    void endRenderer() {
-        if (const qint64 pid = renderProcessPid(); pid > 0)
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-    }
+    void endRenderer() { EndRenderer(this); }
     // The page's renderer and what the page keeps in the program's own process (its Blobs'
     // bytes) are watched as a pane's are: a page over its budget, or holding too much of the
     // program, loses its renderer as one that floods its console. Its account goes with it.

@@ -12,11 +12,15 @@ const QString& RendererEndRequest() {
     return request;
 }
 
+void EndRenderer(QWebEnginePage* page) {
+    if (const qint64 pid = page->renderProcessPid(); pid > 0)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
 bool EndRendererIfAsked(QWebEnginePage* page, const QString& message) {
     if (message != RendererEndRequest())
         return false;
-    if (const qint64 pid = page->renderProcessPid(); pid > 0)
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    EndRenderer(page);
     return true;
 }
 

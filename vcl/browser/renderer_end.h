@@ -13,6 +13,9 @@ namespace vcl {
 // The prompt text with which the guard asks.
 const QString& RendererEndRequest();
 
+// Ends the renderer of `page` at once (the page then shows as one whose renderer crashed).
+void EndRenderer(QWebEnginePage* page);
+
 // Ends the renderer of `page` at once when `message` of its prompt asks for that, and says
 // whether it did.
 bool EndRendererIfAsked(QWebEnginePage* page, const QString& message);
