@@ -92,11 +92,11 @@ bool PageFileMakesNoFrames(const QUrl& url, const QDateTime& now) {
     // A file address naming a host is read by the engine otherwise than by the system.
     if (!url.isLocalFile() || !url.host().isEmpty())
         return false;
-    const QFileInfo file(url.toLocalFile());
-    if (!file.isFile() || !isPageName(url.path()) || !isPageName(file.canonicalFilePath()))
+    // The file's status, read once here, is that of the file a link leads to.
+    const QFileInfo before(url.toLocalFile());
+    const QString path = before.canonicalFilePath();
+    if (!before.isFile() || !isPageName(url.path()) || !isPageName(path))
         return false;
-    const QString path = file.canonicalFilePath();
-    const QFileInfo before(path);
     if (!QuietSince(lastChange(before), now))
         return false;
     QFile source(path);
